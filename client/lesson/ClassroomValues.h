@@ -72,6 +72,15 @@ inline QString masked(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(kwo::LogMask::mask(object)).toJson(QJsonDocument::Compact));
 }
 
+// A message's data for the log: an object as masked() writes it, any other
+// value as its text.
+inline QString maskedValue(const QJsonValue &value)
+{
+    if (value.isObject())
+        return masked(value.toObject());
+    return value.toVariant().toString();
+}
+
 // A JSON number as an unsigned 64-bit value: 0 for none, negative or not a
 // number, the largest value for anything above it.
 inline quint64 toU64(const QJsonValue &value)

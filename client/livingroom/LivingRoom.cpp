@@ -11,24 +11,29 @@
 #include "rooms/CartoonStandRoom.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
+#include "classroom/ClassroomCards.h"
+#include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveBoards.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveRoomViews.h"
+#include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "classroom/LivingRoomTitle.h"
 #include "group/MicrophoneWidget.h"
 #include "rooms/NormalRoom.h"
 #include "rooms/RoomsResources.h"
 #include "group/SettlementWidget.h"
 
-#include "interactions/ACourseRecommendWidget.h"
 #include "group/APkEndWidget.h"
 #include "interactions/APraiseWidget.h"
-#include "interactions/ARedPacketWidget.h"
 #include "voice/score/AVoiceScoreWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "interactions/EvaluationWidget.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
-#include "interactions/VoteResultWidget.h"
 
 #include <trellis/AColorRadiusButton.h>
 #include <trellis/AImageButton.h>
@@ -55,20 +60,32 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     setupUi();
     setAttribute(Qt::WA_TranslucentBackground);
 
+    m_cards = new ClassroomCards(m_mainbackWidget, 60, this);
+    connect(m_cards, &ClassroomCards::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_cards, &ClassroomCards::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_cards, &ClassroomCards::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
+    connect(m_cards, &ClassroomCards::sigToastTip, this, &LivingRoom::slotShowToast);
+    connect(m_exercises, &LiveExercises::coversRoom, m_cards, &ClassroomCards::closeVoteResult);
+
     m_microphoneWidget = new MicrophoneWidget(m_mainbackWidget);
     m_microphoneWidget->setState(0);
     m_microphoneWidget->hide();
     // The strip belongs to the video: the pages, cards and the title lie
     // above it.
-    m_microphoneWidget->stackUnder(m_questionWidget);
-    m_settlementWidget = new SettlementWidget(m_mainbackWidget);
-    m_settlementWidget->hide();
+    m_microphoneWidget->stackUnder(m_exercises->questionWidget());
+    m_boards = new LiveBoards(m_mainbackWidget, TitleHeight, this);
+    connect(m_boards, &LiveBoards::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_boards, &LiveBoards::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
+    connect(m_boards, &LiveBoards::toast, this, &LivingRoom::slotShowToast);
+    connect(m_boards, &LiveBoards::aboutToCover, this, &LivingRoom::beforeInteractWidgetPopup);
+    connect(m_boards, &LiveBoards::coversRoom, m_cards, &ClassroomCards::closeVoteResult);
 
-    m_linkMicWidget = new AVideoLinkMicWidget(m_mainbackWidget);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigIsHandUpClicked, this, &LivingRoom::slotStudentLinkmicHandsUp);
-    connect(m_linkMicWidget, &AVideoLinkMicWidget::sigToastTip, this, &LivingRoom::slotShowToast);
-    m_linkMicWidget->hide();
+    m_linkMic = new LiveLinkMic(
+        m_mainbackWidget, [this] { return videoRect(); }, [this](const QRect &video) { return videoToolsTop(video); },
+        this);
+    connect(m_linkMic, &LiveLinkMic::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_linkMic, &LiveLinkMic::sigIsHandUpClicked, this, &LivingRoom::slotStudentLinkmicHandsUp);
+    connect(m_linkMic, &LiveLinkMic::toast, this, &LivingRoom::slotShowToast);
 
     // The transition's frames are the rooms' pictures.
     kworooms::ensureRoomPictures();
@@ -81,7 +98,7 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_transitionAnimation->setProperty("courseId", QString());
     connect(m_transitionAnimation, &ASequenceFramePicturesAnimation::finished, m_transitionAnimation, &QWidget::close);
 
-    m_switchRoomTimer.setInterval(1400);
+    m_switchRoomTimer.setInterval(SwitchRoomWaitMs);
     connect(&m_switchRoomTimer, &QTimer::timeout, this, &LivingRoom::slotSwitchRoom);
     m_hideToolTimer = new QTimer(this);
     m_hideToolTimer->setInterval(HideToolMs);
@@ -95,10 +112,11 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
     m_firstFrameTimer->setInterval(FirstFrameWaitMs);
     m_firstFrameTimer->setSingleShot(true);
     connect(m_firstFrameTimer, &QTimer::timeout, this, &LivingRoom::slotOnFirstFrameTimerOut);
-    m_speakInviteTimer.setInterval(60000);
-    m_homeworkCollectedTimer.setSingleShot(true);
-    m_homeworkCollectedTimer.setInterval(HomeworkCollectedMs);
-    connect(&m_homeworkCollectedTimer, &QTimer::timeout, this, [this]() { m_homeworkWidget->closeWeb(); });
+    m_kickOff = new KickOffNotice(m_mainbackWidget, this);
+    // The invitation stays clear of the room views' and the title's controls.
+    const auto controls = [this] { return QList<QWidget *>{cartoonRoom(), normalRoom(), m_title}; };
+    const auto localUser = [this] { return m_localUser.data(); };
+    m_speakInvite = new SpeakInvitation(m_mainbackWidget, SpeakInviteMs, TitleHeight, localUser, controls, this);
 
     m_restoreTimer.setSingleShot(true);
     connect(&m_restoreTimer, &QTimer::timeout, this, &LivingRoom::showLivingRoom);
@@ -108,15 +126,15 @@ LivingRoom::LivingRoom(IKWOCefManager *cefManager, QWidget *parent)
         qInfo() << "isExitApp  ==" << m_leaveExitApp;
         emit sigLeaveRoom(m_leaveExitApp);
     });
-    setupRoomHandlers();
+    m_group = new LiveGroupClass(
+        m_mainbackWidget, m_rooms, [this] { return m_leaveStarted; }, GroupInitInfoWaitMs, SpeakingVideoWaitMs, this);
+    connect(m_group, &LiveGroupClass::aboutToCover, this, &LivingRoom::beforeInteractWidgetPopup);
     m_micRefreshTimer.setSingleShot(true);
     m_micRefreshTimer.setInterval(1000);
     connect(&m_micRefreshTimer, &QTimer::timeout, this, [this]() {
         if (m_localUser)
             updateMicrophoneWidget(m_localUser->isEnableAudio());
     });
-    m_signCountDownTimer.setSingleShot(true);
-    connect(&m_signCountDownTimer, &QTimer::timeout, this, &LivingRoom::slotCountDown);
 }
 
 LivingRoom::~LivingRoom()
@@ -131,7 +149,7 @@ void LivingRoom::setupUi()
     m_roomsLayout->setSpacing(0);
     // Each room view takes about as long to make as the rest of the window:
     // they are made on the next turns of the event loop, one per turn.
-    LaterTurn::runEach(this, {[this] { makeNormalRoom(); }, [this] { makeCartoonRoom(); }});
+    LaterTurn::runEach(this, {[this] { m_rooms->makeNormalRoom(); }, [this] { m_rooms->makeCartoonRoom(); }});
     m_mainLayout = new QVBoxLayout;
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -145,28 +163,31 @@ void LivingRoom::setupUi()
         "QWidget#m_mainbackWidget{background:red;;border-top-left-radius:5px;border-top-right-radius:5px;}"));
     m_mainbackWidget->setMouseTracking(true);
     m_mainbackWidget->move(m_shadowMargin, m_shadowMargin);
+    m_rooms = new LiveRoomViews(this, m_roomsLayout, m_mainbackWidget, QSize(BaseWidth, BaseHeight), TitleHeight);
+    connect(m_rooms, &LiveRoomViews::sigAddDot, this, &LivingRoom::sigAddDot);
+    connect(m_rooms, &LiveRoomViews::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
+    connect(m_rooms, &LiveRoomViews::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
+    connect(m_rooms, &LiveRoomViews::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
 
     m_gridLayout = new QGridLayout(m_mainbackWidget);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->addLayout(m_mainLayout, 0, 0);
 
-    m_questionWidget = new InteractQuestionWidget(m_cefManager, m_mainbackWidget);
-    connect(m_questionWidget, &InteractQuestionWidget::signalComboChanged, this, &LivingRoom::slotLocalComboChanged);
-    connect(m_questionWidget, &InteractQuestionWidget::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
-    connect(m_questionWidget, &InteractQuestionWidget::signalH5LoadFinished, this, &LivingRoom::slotShowEsercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalReload, this, &LivingRoom::onQuestionPageReload);
-    m_questionWidget->hide();
+    LiveExercises::Room room;
+    room.videoRect = [this] { return videoRect(); };
+    room.questionPageRect = [this] { return questionPageRect(); };
+    room.skin = [this] { return m_rooms->skin(); };
+    room.groupClass = [this] { return m_groupClass; };
+    room.recordedLessonOver = [this] { return isRecordedLessonOver(); };
+    m_exercises = new LiveExercises(m_cefManager, m_mainbackWidget, m_gridLayout, TitleHeight, room, this);
+    connect(m_exercises, &LiveExercises::comboChanged, this, &LivingRoom::slotLocalComboChanged);
+    connect(m_exercises, &LiveExercises::traceDot, this, &LivingRoom::slotAddDot_Y);
+    connect(m_exercises, &LiveExercises::toast, this, &LivingRoom::slotShowToast);
+    connect(m_exercises, &LiveExercises::goldEarned, this, &LivingRoom::playGoldFlyAnimation);
 
-    m_interactListWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_interactListWidget->hide();
-    m_rankingWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_rankingWidget->hide();
-    m_gameWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_gameWidget->hide();
-    m_homeworkWidget = new AWebInteractWidget(m_cefManager, m_mainbackWidget);
-    m_homeworkWidget->hide();
-    connect(m_homeworkWidget, &AWebInteractWidget::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
-    connect(m_homeworkWidget, &AWebInteractWidget::sigAddDot, this, &LivingRoom::sigAddDot);
+    m_pages = new LiveWebPages(m_cefManager, m_mainbackWidget, HomeworkCollectedMs, this);
+    connect(m_pages, &LiveWebPages::signalUpdateDiamonds, this, &LivingRoom::slotUpdateDiamonds);
+    connect(m_pages, &LiveWebPages::sigAddDot, this, &LivingRoom::sigAddDot);
 
     m_title = new LivingRoomTitle(m_mainbackWidget);
     m_title->resize(BaseWidth, TitleHeight);
@@ -184,63 +205,26 @@ void LivingRoom::setupUi()
     m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出直播间吗？"), this);
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &LivingRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &LivingRoom::slotOnClosed);
-
-    m_goldDurations = {700, 600, 800, 700, 800};
-    m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
 }
 
 NormalRoom *LivingRoom::normalRoom() const
 {
-    return m_normalRoom ? m_normalRoom : const_cast<LivingRoom *>(this)->makeNormalRoom();
+    return m_rooms->normalRoom();
 }
 
 CartoonRoom *LivingRoom::cartoonRoom() const
 {
-    return m_cartoonRoom ? m_cartoonRoom : const_cast<LivingRoom *>(this)->makeCartoonRoom();
-}
-
-NormalRoom *LivingRoom::makeNormalRoom()
-{
-    if (m_normalRoom)
-        return m_normalRoom;
-    m_normalRoom = new NormalRoom(this);
-    placeRoom(m_normalRoom);
-    return m_normalRoom;
-}
-
-CartoonRoom *LivingRoom::makeCartoonRoom()
-{
-    if (m_cartoonRoom)
-        return m_cartoonRoom;
-    m_cartoonRoom = new CartoonRoom(this);
-    m_cartoonRoom->standRoom()->setTitleBand(TitleHeight);
-    connect(m_cartoonRoom, &CartoonRoom::signalShowReportWidget, this, &LivingRoom::slotShowReportWidget);
-    // A report reply that says the login ended elsewhere ends the session
-    // like every other card's.
-    connect(m_cartoonRoom, &CartoonRoom::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    placeRoom(m_cartoonRoom);
-    return m_cartoonRoom;
-}
-
-void LivingRoom::placeRoom(RoomStack *room)
-{
-    room->resize(BaseWidth, BaseHeight);
-    room->setMouseTracking(true);
-    connect(room, &RoomStack::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(room, &RoomStack::signalVideoSizeChanged, this, &LivingRoom::slotVideoSizeChanged);
-    // In the rooms' layout in the order normal, cartoon, whichever came
-    // first, and below every other part of the window.
-    m_roomsLayout->insertWidget(room == m_normalRoom ? 0 : m_roomsLayout->count(), room);
-    room->lower();
-    if (m_normalRoom)
-        m_normalRoom->lower();
-    if (m_mainbackWidget->isVisible())
-        room->setVisible((m_roomSkin == 0) == (room == m_cartoonRoom));
+    return m_rooms->cartoonRoom();
 }
 
 void LivingRoom::setController(LivingRoomController *controller)
 {
     m_controller = controller;
+    m_linkMic->setController(controller);
+    m_speakInvite->setController(controller);
+    m_exercises->setController(controller);
+    m_group->setController(controller);
+    m_boards->setController(controller);
     if (!controller)
         return;
     // Two by signature text, as the controller's own declarations read.
@@ -267,7 +251,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     connect(controller, &C::signalPkResult, this, &LivingRoom::slotSinglePkResult);
     connect(controller, &C::signalStudentHandsUp, this, &LivingRoom::slotStudentHandsUp);
     connect(controller, &C::signalSDKKickOff, this, &LivingRoom::slotSDKKickOff);
-    connect(controller, &C::signalRankingCount, this, &LivingRoom::onRankingCount);
+    connect(controller, &C::signalRankingCount, m_pages, &LiveWebPages::showRanking);
     connect(m_title, &LivingRoomTitle::signalReacquireInteractiveProblem, controller, &C::reacquireInteractiveProblem);
     connect(controller, &C::signalShowToast, this, &LivingRoom::slotShowToast);
     connect(controller, &C::signalVoteStart, this, &LivingRoom::onVoteStart);
@@ -275,7 +259,7 @@ void LivingRoom::setController(LivingRoomController *controller)
     connect(controller, &C::sigAddDot, this, &LivingRoom::sigAddDot);
     connect(controller, &C::sigAddDot_Y, this, &LivingRoom::slotAddDot_Y);
     connect(controller, &C::signalShowEvaluationWidget, this, &LivingRoom::slotShowEvaluationWidget);
-    connect(controller, &C::signalVoiceTalkResult, this, &LivingRoom::slotUpdateVoiceTalkResult);
+    connect(controller, &C::signalVoiceTalkResult, m_exercises, &LiveExercises::setVoiceTalkResult);
     connect(m_title, &LivingRoomTitle::sigVideoDefinitionChanged, this, &LivingRoom::onVideoDefinitionChanged);
 }
 
@@ -315,9 +299,9 @@ void LivingRoom::resetUi()
     m_title->setReacquireButtonVisible(recordedFlag && roomType == 1);
     m_title->setLessonName(qApp->property(kwo::appkey::LessonName).toString());
 
-    m_roomSkin = classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode"))) == 1 ? 0 : 1;
+    m_rooms->setSkin(classroom::countOf(lesson.value(QStringLiteral("liveCartoonMode"))) == 1 ? 0 : 1);
     if (liveMode == 306)
-        m_roomSkin = 0;
+        m_rooms->setSkin(0);
 
     bool live = false;
     bool muted = false;
@@ -354,10 +338,10 @@ void LivingRoom::resetUi()
     if (style.open(QIODevice::ReadOnly))
         m_title->setStyleSheet(QString::fromUtf8(style.readAll()));
 
-    roomInit(m_roomJson);
+    m_rooms->init(m_roomJson);
     if (!m_controller->isNormalLiving())
-        roomSetPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
-    roomHideOtherView();
+        m_rooms->setPlayers(m_controller->getCWPlayerWidget(), m_controller->getCamPlayerWidget());
+    m_rooms->hideOtherView();
 
     const bool definitionVisible = m_sitLayout == 0 && recordedFlag;
     m_title->setDefinitionButtonVisible(definitionVisible);
@@ -383,7 +367,7 @@ void LivingRoom::enterLivingRoom()
     // Nothing of an earlier lesson shows in this one (a kick-off leaves
     // without closing the cards).
     closePopupCards(true);
-    m_linkMicWidget->hide();
+    m_linkMic->widget()->hide();
     resetUi();
     if (m_controller) {
         const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
@@ -399,17 +383,15 @@ void LivingRoom::enterLivingRoom()
     qApp->setProperty(kwo::appkey::IsHideTitle, true);
     m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
     m_title->showTitle();
-    roomSetToolBarVisible(true);
+    m_rooms->setToolBarVisible(true);
     m_hideToolTimer->start();
 }
 
 void LivingRoom::restoreNetworkStatus()
 {
     qInfo() << "LivingRoom::restoreNetworkStatus";
-    if (m_questionWidget->isVisible())
-        m_questionWidget->reload();
-    if (m_homeworkWidget->isVisible())
-        m_homeworkWidget->reload();
+    m_exercises->reloadQuestion();
+    m_pages->reloadHomework();
 }
 
 void LivingRoom::slotBackClicked()
@@ -455,57 +437,33 @@ void LivingRoom::beforeLeaveRoom(bool isExitApp)
 void LivingRoom::closeAllInteractWidgets(bool force)
 {
     closePopupCards(force);
-    if (m_linkMicWidget) {
-        onStudentLinkmicFinished(
-            QVariantMap{{"linkmicLogId", qApp->property(kwo::appkey::LinkmicLogId).toString()},
-                        {"qvzStudentId", qApp->property(kwo::appkey::LinkmicStudentId).toString()}});
-        onLinkmicFinished();
-    }
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(true);
+    m_linkMic->endAll();
+    m_exercises->clearVoiceTalk();
 }
 
 void LivingRoom::closePopupCards(bool force)
 {
     m_microphoneWidget->hide();
-    closeVoteResult();
-    if (force && m_signInWidget) {
-        m_signInWidget->close();
-        delete m_signInWidget.data();
-    }
-    delete m_praiseWidget.data();
+    m_cards->closeVoteResult();
     if (force)
-        delete m_redPacketWidget.data();
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
-    if (m_evaluationWidget)
-        m_evaluationWidget->hide();
-    delete m_pkEndWidget.data();
+        m_boards->closeSignIn();
+    m_boards->closePraise();
+    if (force)
+        m_cards->closeRedPacket();
+    m_cards->closeAnswer();
+    m_boards->hideEvaluation();
+    m_boards->closePkEnd();
     for (AMaskPopWidget *pop : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget"))) {
         pop->close();
         delete pop;
     }
-    hideVoiceScoreWidget();
-    m_questionWidget->closeWeb();
-    m_interactListWidget->closeWeb();
-    if (m_rankingWidget)
-        m_rankingWidget->closeWeb();
-    m_homeworkWidget->closeWeb();
-    // A leave takes the game page with the others: once the lesson is left
-    // nothing could close it, and the next classroom would lie beneath it.
-    // A move between the rooms keeps it for the exercise's end.
-    if (force) {
-        m_gameWidget->closeWeb();
-        m_gameWidgetShown = false;
-    }
-    closeCourseRecommend();
-    closeCheckProblemWidget();
+    m_exercises->hideVoiceScore();
+    m_exercises->closeQuestion();
+    m_pages->closePages(force);
+    m_cards->closeCourseRecommend();
+    m_exercises->closeCheckNotice();
     // The closed question page's loading cover goes with it.
-    loadingPageEnd();
+    m_exercises->endLoadingPage();
 }
 
 void LivingRoom::resetRoomState()
@@ -518,24 +476,21 @@ void LivingRoom::resetRoomState()
     // anything after it.
     m_switchRoomTimer.stop();
     m_firstFrameTimer->stop();
-    m_groupInitTimer.stop();
-    m_speakingVideoTimer.stop();
-    m_speakInviteTimer.stop();
-    m_homeworkCollectedTimer.stop();
+    m_group->stop();
+    m_pages->stop();
     m_micRefreshTimer.stop();
-    m_signCountDownTimer.stop();
-    if (m_speakInvitePop)
-        m_speakInvitePop->hide();
+    m_boards->stop();
+    m_speakInvite->close();
     if (m_transitionAnimation)
         m_transitionAnimation->hide();
     if (m_controller)
         m_controller->stopPraisePolling();
     qApp->setProperty(kwo::appkey::TeacherClassOn, false);
-    roomReset();
+    m_rooms->reset();
     m_teacherClassOn = false;
     m_localUser = nullptr;
     // The controller forgets every member with the lesson.
-    m_linkmicGuestId.clear();
+    m_linkMic->forgetGuest();
     if (m_controller) {
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
@@ -543,7 +498,11 @@ void LivingRoom::resetRoomState()
     qApp->setProperty(kwo::appkey::GroupId, QString());
     qApp->setProperty(kwo::appkey::GroupName, QString());
     m_imMuted = false;
-    m_gameWidgetShown = false;
+}
+
+AVideoLinkMicWidget *LivingRoom::linkMicWidget() const
+{
+    return m_linkMic->widget();
 }
 
 VideoUser *LivingRoom::localUser() const
@@ -551,7 +510,32 @@ VideoUser *LivingRoom::localUser() const
     return m_localUser;
 }
 
+void LivingRoom::setPreloadManager(KWOPreloadManager *manager)
+{
+    m_pages->setPreloadManager(manager);
+}
+
+void LivingRoom::setHomeworkCollectedMs(int ms)
+{
+    m_pages->setHomeworkCollectedMs(ms);
+}
+
+void LivingRoom::setSpeakInviteMs(int ms)
+{
+    m_speakInvite->setWaitMs(ms);
+}
+
+void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
+{
+    m_group->setWaitsMs(initInfoMs, speakingVideoMs);
+}
+
 void LivingRoom::setFirstFrameWaitMs(int ms)
 {
     m_firstFrameTimer->setInterval(ms);
+}
+
+int LivingRoom::roomSkin() const
+{
+    return m_rooms->skin();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/QuestionPageGate.h"
+#include "classroom/GoldFlight.h"
 #include "common/ClassroomCode.h"
 #include "widgets/DefinitionType.h"
 #include "widgets/ExitConfirmation.h"
@@ -17,46 +17,45 @@
 #include <QWidget>
 
 struct CMessageInfo;
-class ACourseRecommendWidget;
-class ALoadingPage;
 class AMaskPopWidget;
-class APkEndWidget;
-class APraiseWidget;
-class ARedPacketWidget;
 class ASequenceFramePicturesAnimation;
 class AVideoLinkMicWidget;
-class AVoiceScoreWidget;
-class AVoiceTalkController;
-class AVoiceTalkWidget;
-class AWebInteractWidget;
 class CartoonRoom;
-class CheckInteractiveProblemWidget;
-class EvaluationWidget;
+class ClassroomCards;
 class IKWOCefManager;
-class InteractQuestionWidget;
 class KWOPreloadManager;
+class KickOffNotice;
+class LiveBoards;
+class LiveExercises;
+class LiveGroupClass;
 class LivingRoomController;
+class LiveLinkMic;
+class LiveRoomViews;
+class LiveWebPages;
 class LivingRoomTitle;
 class MicrophoneWidget;
-class NormalAnswerWidget;
 class NormalRoom;
 class QGridLayout;
-class QParallelAnimationGroup;
 class QVBoxLayout;
-class ReportWidget;
-class RoomStack;
-class SettlementWidget;
-class SignInWidget;
+class SpeakInvitation;
 class VideoUser;
-class VoteResultWidget;
 
 // The live classroom window: a frameless top-level window made once by the
 // main window and reused for every live lesson. It shows the lesson's room
 // view (sit or stand layout), the title bar over it, and the pop-ups and web
 // pages of the interactions over both; it is wired to the live lesson
 // controller, picks its layout from the lesson parameters, enters a lesson
-// at its size, restores the running lesson's state and leaves through a
-// confirmation. Everything runs on the GUI thread.
+// at its size, restores the running lesson's state, dispatches the
+// classroom messages and leaves through a confirmation. Everything runs on
+// the GUI thread.
+//
+// The window owns and wires the classes that do the work, each with its
+// widgets, waits and pending state, and ends them all at a leave: the room
+// views (LiveRoomViews), the cards both classroom windows share
+// (ClassroomCards), the web pages (LiveWebPages), the pushed exercise
+// (LiveExercises), the boards (LiveBoards), the link-mic (LiveLinkMic), the
+// group class (LiveGroupClass), the invitation to talk (SpeakInvitation), the
+// kick-off notice (KickOffNotice) and the flight of gold (GoldFlight).
 //
 // Its members are defined in LivingRoom.cpp (construction, wiring, layout
 // choice, entering and leaving) and in
@@ -65,10 +64,10 @@ class VoteResultWidget;
 // LivingRoomRestore.cpp (the state restore on entry),
 // LivingRoomSlots.cpp (the controller's member, video, reply and kick-off
 // slots),
-// LivingRoomPopups.cpp (pop-up support: check notice, voice scoring, praise
-// board, loading page, game page, flying gold, team PK, sign-in countdown),
-// LivingRoomInteractions.cpp (the in-class interaction handlers),
-// LivingRoomRooms.cpp (room switching, link-mic and group handlers) and
+// LivingRoomInteractions.cpp (the card handlers, the lesson-over test and
+// the flying gold),
+// LivingRoomRooms.cpp (room switching, the link-mic's hands-up slots and the
+// recorded chat) and
 // LivingRoomSignals.cpp (the classroom messages' dispatch).
 class LivingRoom : public QWidget
 {
@@ -100,7 +99,7 @@ public:
 
     // Stores the controller (not owned) and connects its signals; once.
     void setController(LivingRoomController *controller);
-    void setPreloadManager(KWOPreloadManager *manager) { m_preloadManager = manager; }
+    void setPreloadManager(KWOPreloadManager *manager);
 
     // Lays the window out for the controller's lesson, adds its members,
     // sizes and shows it on the primary screen and restores the lesson's
@@ -138,7 +137,7 @@ public:
     static QRect enterGeometry(const QRect &screen);
 
     // What the window currently shows, for its callers and tests.
-    int roomSkin() const { return m_roomSkin; }
+    int roomSkin() const;
     int sitLayout() const { return m_sitLayout; }
     bool isGroupClass() const { return m_groupClass; }
     bool isRoomActive() const { return m_roomActive; }
@@ -155,7 +154,7 @@ public:
     CartoonRoom *cartoonRoom() const;
     QWidget *mainBackWidget() const { return m_mainbackWidget; }
     AMaskPopWidget *exitConfirmPop() const { return m_exitConfirm->pop(); }
-    AVideoLinkMicWidget *linkMicWidget() const { return m_linkMicWidget; }
+    AVideoLinkMicWidget *linkMicWidget() const;
     MicrophoneWidget *microphoneWidget() const { return m_microphoneWidget; }
     VideoUser *localUser() const;
     QTimer *firstFrameTimer() const { return m_firstFrameTimer; }
@@ -176,8 +175,8 @@ public:
     static constexpr int MaxRecordedChatLineBytes = 64 * 1024;
     void setSwitchRoomWaitMs(int ms) { m_switchRoomTimer.setInterval(ms); }
     void setGroupWaitsMs(int initInfoMs, int speakingVideoMs);
-    void setSpeakInviteMs(int ms) { m_speakInviteTimer.setInterval(ms); }
-    void setHomeworkCollectedMs(int ms) { m_homeworkCollectedTimer.setInterval(ms); }
+    void setSpeakInviteMs(int ms);
+    void setHomeworkCollectedMs(int ms);
     // A recorded chat line: decimal code, "|", a JSON object whose "body" is
     // the text of a JSON object holding "text" and whose "user" names the
     // sender. False when the line has no "|" or no JSON object after it.
@@ -228,14 +227,10 @@ public slots:
     void slotVideoSizeChanged();
     void slotStudentLinkmicHandsUp(bool handsUp);
     void slotMaximizeClicked();
-    void slotVoiceTalkClose(bool isExit);
     void slotSwitchRoom();
     void onVoteStart(QJsonValue jsonValue);
     void slotShowEserciseSend(QJsonValue jsonValue, bool isRestore = false, bool isStatusRestore = false);
-    void slotShowEsercise();
     void slotShowEvaluationWidget(QJsonObject info);
-    void slotReacquireExercise(QString text, bool reload, bool isBtnClicked);
-    void slotUpdateVoiceTalkResult(QJsonObject info);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -252,33 +247,12 @@ private:
     friend class LivingRoomTestAccess;
 
     void setupUi();
-    // Makes a room view (once): in the rooms' layout, below the window's
-    // other parts; made while the window is on screen, it shows only when
-    // it is the skin's view.
-    NormalRoom *makeNormalRoom();
-    CartoonRoom *makeCartoonRoom();
-    void placeRoom(RoomStack *room);
     // Closes the cards, boards and pages over the room (the sign-in card and
     // the red packet only with force); the link-mic and the voice talk stay.
     void closePopupCards(bool force);
 
-    // The room view of the skin (0 cartoon, 1 normal). Every call on the
-    // room view goes through these.
-    RoomStack *currentRoomView() const;
-    void roomInit(const QJsonObject &room);
-    void roomSetPlayers(QWidget *courseware, QWidget *camera);
-    // Hides the view of the other skin.
-    void roomHideOtherView();
-    void roomAddVideoUser(VideoUser *user);
-    void roomSetLiveStatus(int status);
-    void roomSetToolBarVisible(bool visible);
-    void roomSetChatEnabled(bool enable, bool announce);
-    void roomReset();
-    QRect roomVideoRect() const;
-
     // Title, tool bar and the small state operations.
     void setToolBarVisible(bool show);
-    QPoint linkMicDefaultPos() const;
     void updateMicrophoneWidget(bool enableAudio);
     // Lays the microphone strip over the bottom of the video, above the
     // room's tool bar.
@@ -287,9 +261,6 @@ private:
     // pop-up parent's coordinates), shown or hidden for the moment; the
     // video's bottom without one.
     int videoToolsTop(const QRect &video) const;
-    // Puts the link-mic window at its default place again after the video
-    // moved, unless the student dragged it away from there.
-    void followLinkMicDefault();
     void muteIM(bool bMute, bool bShowToast);
     void onRoomMute(bool mute);
     void onVideoDefinitionChanged(Definition_Type type, QString name);
@@ -300,79 +271,18 @@ private:
     // State restore on entry.
     void showLivingRoom();
     void restoreRunningInteractions(const QJsonObject &room, bool lecturerRoom);
-    void restoreLinkmicState(const QVariantMap &map);
-    void restoreCheckProblemNotice();
 
-    // Pop-up support (LivingRoomPopups.cpp).
-    void closeCheckProblemWidget();
-    void onQuestionPageReload();
-    void hideVoiceScoreWidget();
-    // Ends a running voice talk: its window goes, the talk is cleared and
-    // the group's push comes back.
-    void endVoiceTalk();
-    // A new card takes the place of the vote statistics, so that one dark
-    // mask covers the room at a time.
-    void closeVoteResult();
-    void createPraiseWidget();
+    // Card handlers, the lesson-over test and the flying gold
+    // (LivingRoomInteractions.cpp).
     bool isRecordedLessonOver() const;
-    bool loadingPageEnd();
-    // Lays the question's loading page where the question page will stand.
-    void placeLoadingPage();
-    void showGameWidget(QJsonObject exercise);
     void playGoldFlyAnimation(QPoint globalStart, int count);
-    void showSpeakingStudentVideo(bool flag, QJsonObject info);
-    void onLoadingPageClosed(QJsonObject exercise);
-
-    // Interaction handlers (LivingRoomInteractions.cpp).
-    void OnEserciseSend(QJsonValue data);
-    void OnEserciseEnd(QJsonValue data);
-    void onVoiceScoreStart(QVariantMap data);
-    void startVoiceTalk(QJsonValue data);
-    void startHomeWork(QJsonValue data);
-    // The collection: the page is told, and closes a moment later.
-    void endHomeWork(const QJsonValue &data);
-    // Closes what the lesson's end leaves no use for: the homework page
-    // and an unanswered invitation to talk.
-    void closeAtClassOff();
     void OnVoteEnd(QJsonValue data);
     void OnRedPacket(QJsonValue data);
-    void onRankingCount(int count);
-    void onInteractListStart(QJsonValue data);
-    void onInteractListEnd(QJsonValue data);
-    void onPraiseListStart();
-    void onPraiseListEnd();
-    void onShowSign();
     void showCourseRecommend(QVariantMap data);
-    void closeCourseRecommend();
 
-    // Interaction handlers and pop-up support: their own helpers.
-    static constexpr int VoiceScoreHeight = 260;
-    // The voice scoring reported the answer complete (or not).
-    void onVoiceScoreCompleted(bool done);
-    // Feeds a web page (made on the pop-up parent when null) its parameters
-    // and exerciseHost + path, sized by the scale factor; returns the page.
-    AWebInteractWidget *showWebPage(AWebInteractWidget *page, const QVariantMap &parameters, const QString &path);
-    // The cartoon room view's hands-up and speaking member; only logged in
-    // the normal view.
-    void roomOnHandsUp(bool show, bool handsUp, bool animate);
-    void roomOnSpeakingChanged(bool isStart, VideoUser *speaker, bool speakerChosen, bool endedByTutor);
-
-    // Room switching, link-mic and group handlers (LivingRoomRooms.cpp).
+    // Room switching (LivingRoomRooms.cpp).
     void switchRoom(int type);
     void playCATransition();
-    void onLinkmicStarted();
-    void onLinkmicFinished();
-    void onStudentLinkmicStarted(QVariantMap data);
-    void onStudentLinkmicFinished(QVariantMap data);
-    // Deletes the member made for a link-mic student the room did not know.
-    void releaseLinkmicGuest();
-    void endGroupSpeaking(bool forceEnd);
-    void onReceiveStudentHandup(QJsonValue data);
-    void onReceiveStudentLike(QJsonValue data);
-    void onReceiveSwitchPushRoom(QJsonValue data);
-    void onGroupPkScore(QJsonValue data);
-    void showGroupAnimation(QJsonObject groupResult);
-    void showSpeakInvitation();
 
     // Signalling dispatch (LivingRoomSignals.cpp): the branches that do more
     // than call one handler. Every code has its branch: the build rejects a
@@ -384,10 +294,11 @@ private:
     void onAssistantClassOff(const QJsonValue &data);
     void onEmergencyStreamSwitch();
     void onExerciseEnd(const QJsonValue &data);
+    // Closes what the lesson's end leaves no use for: the homework page
+    // and an unanswered invitation to talk.
+    void closeAtClassOff();
 
     IKWOCefManager *m_cefManager = nullptr;
-    KWOPreloadManager *m_preloadManager = nullptr;
-    bool m_gameWidgetShown = false;
     bool m_roomActive = false;
     // Set by the leave (resetRoomState), cleared by the next entry.
     bool m_leaveStarted = false;
@@ -396,79 +307,49 @@ private:
     QPoint m_pressWindowPos;
     QTimer *m_firstFrameTimer = nullptr;
     ExitConfirmation *m_exitConfirm = nullptr;
-    AMaskPopWidget *m_speakInvitePop = nullptr;
-    QTimer m_speakInviteTimer;
-    QTimer m_homeworkCollectedTimer;
-    AVoiceTalkWidget *m_voiceTalkWidget = nullptr;
-    AVoiceTalkController *m_voiceTalkController = nullptr;
+    // The teacher's invitation to talk.
+    SpeakInvitation *m_speakInvite = nullptr;
     QWidget *m_mainbackWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_roomsLayout = nullptr;
-    QPointer<ARedPacketWidget> m_redPacketWidget;
     QJsonObject m_livingParams;
     QPointer<LivingRoomController> m_controller;
     bool m_groupClass = false;
     bool m_teacherClassOn = false;
     bool m_imMuted = false;
-    int m_roomSkin = 1;
     int m_sitLayout = 0;
     LivingRoomTitle *m_title = nullptr;
-    NormalRoom *m_normalRoom = nullptr;
-    CartoonRoom *m_cartoonRoom = nullptr;
+    // The normal and cartoon room views and the skin that picks one: every
+    // call on the room view goes through it.
+    LiveRoomViews *m_rooms = nullptr;
+    // The homework, ranking and game pages.
+    LiveWebPages *m_pages = nullptr;
+    // The link-mic pop-up.
+    LiveLinkMic *m_linkMic = nullptr;
+    // The pushed exercise: question page, check notice, scoring and talk.
+    LiveExercises *m_exercises = nullptr;
+    // The group class: its result, hands-up, speaking and PK.
+    LiveGroupClass *m_group = nullptr;
+    // The sign-in, praise, PK result, settlement, evaluation and report.
+    LiveBoards *m_boards = nullptr;
     QTimer *m_hideToolTimer = nullptr;
-    InteractQuestionWidget *m_questionWidget = nullptr;
-    AWebInteractWidget *m_gameWidget = nullptr;
-    AWebInteractWidget *m_interactListWidget = nullptr;
-    AWebInteractWidget *m_homeworkWidget = nullptr;
-    QPointer<AWebInteractWidget> m_rankingWidget;
-    QPointer<SignInWidget> m_signInWidget;
-    QPointer<NormalAnswerWidget> m_answerWidget;
-    QPointer<VoteResultWidget> m_voteResultWidget;
-    QPointer<ReportWidget> m_reportWidget;
     ASequenceFramePicturesAnimation *m_transitionAnimation = nullptr;
     QTimer m_switchRoomTimer;
     QPointer<VideoUser> m_localUser;
     MicrophoneWidget *m_microphoneWidget = nullptr;
-    SettlementWidget *m_settlementWidget = nullptr;
-    QPointer<EvaluationWidget> m_evaluationWidget;
-    QPointer<CheckInteractiveProblemWidget> m_checkProblemWidget;
-    QuestionPageGate m_questionPage;
-    QStringList m_groupShownLessons;
-    QPointer<APraiseWidget> m_praiseWidget;
-    QPointer<APkEndWidget> m_pkEndWidget;
-    AVideoLinkMicWidget *m_linkMicWidget = nullptr;
-    // The id of the one member made for a link-mic student that the room
-    // did not know; it goes when that link-mic ends.
-    QString m_linkmicGuestId;
     int m_shadowMargin = 5;
-    bool m_relocateLinkMic = false;
-    // Where the link-mic window was last put by default.
-    QPoint m_linkMicDefaultPlace;
-    QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
-    QParallelAnimationGroup *m_goldAnimation = nullptr;
-    QList<int> m_goldDurations;
-    QList<QPoint> m_goldOffsets;
-    QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+    GoldFlight m_goldFlight;
+    // The answer card, vote statistics, red packet and course
+    // recommendation. A new card takes the place of the vote statistics, so
+    // that one dark mask covers the room at a time.
+    ClassroomCards *m_cards = nullptr;
 
     // State slots and room handlers.
-    // Escape on the kick-off dialog accepts it.
+    // Moves over the room's pages and cards bring the title up.
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void setupRoomHandlers();
-    void placeCheckProblemWidget(bool viewQuestion);
-    // Calls for the cartoon layout only: the normal view has none of these,
-    // so they only log there.
-    void roomSetGroupData(const QVariantMap &data);
-    void roomUpdatePkScore(const QVariantMap &data);
-    void roomGroupPkScore(const QVariantMap &data);
-    void roomShowPkProgress();
-    void roomUpdateIM(const QVariant &message);
-    QTimer m_groupInitTimer;
-    QTimer m_speakingVideoTimer;
-    bool m_speakingVideoFlag = false;
-    QJsonObject m_speakingVideoInfo;
-    QPointer<QWidget> m_kickOffCover;
-    QPointer<AMaskPopWidget> m_kickOffPop;
+    // The notice of a login that went on elsewhere.
+    KickOffNotice *m_kickOff = nullptr;
 
     QJsonObject m_roomJson;
     int m_restoreDelayMs = RestoreDelayMs;
@@ -479,8 +360,4 @@ private:
     bool m_leaveExitApp = false;
     // The pending microphone refresh after the local member joined.
     QTimer m_micRefreshTimer;
-
-    // Interaction handlers and pop-up support: the running sign-in's close
-    // time (restarted by every sign-in).
-    QTimer m_signCountDownTimer;
 };

@@ -3,15 +3,19 @@
 // first frame.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "widgets/AToastWidget.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "rooms/CartoonRoom.h"
-#include "interactions/AWebInteractWidget.h"
+#include "livingroom/LiveBoards.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
 #include "interactions/CheckInteractiveProblemWidget.h"
-#include "interactions/ACourseRecommendWidget.h"
+#include "classroom/ClassroomCards.h"
 #include "widgets/AMaskPopWidget.h"
 #include "group/APkEndWidget.h"
-#include "interactions/ARedPacketWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/EvaluationWidget.h"
 #include "interactions/InteractQuestionWidget.h"
@@ -39,86 +43,9 @@
 #include <QPainter>
 #include <QScreen>
 
-// The room view seam: every call on the room view passes here and goes to
-// the view of the skin, the cartoon view (0) or the normal view (1).
-RoomStack *LivingRoom::currentRoomView() const
-{
-    if (m_roomSkin == 0)
-        return cartoonRoom();
-    return normalRoom();
-}
-
-void LivingRoom::roomInit(const QJsonObject &room)
-{
-    if (m_roomSkin == 0)
-        cartoonRoom()->initRoom(room);
-    else
-        normalRoom()->setData(room);
-}
-
-void LivingRoom::roomSetPlayers(QWidget *courseware, QWidget *camera)
-{
-    if (m_roomSkin == 0)
-        cartoonRoom()->setPlayer(courseware, camera);
-    else
-        normalRoom()->setRecordedPlayers(courseware, camera);
-}
-
-void LivingRoom::roomHideOtherView()
-{
-    if (m_roomSkin == 0)
-        normalRoom()->hide();
-    else
-        cartoonRoom()->hide();
-}
-
-void LivingRoom::roomAddVideoUser(VideoUser *user)
-{
-    if (m_roomSkin == 0)
-        cartoonRoom()->addVideoUser(user);
-    else
-        normalRoom()->setVideoUser(user);
-}
-
-void LivingRoom::roomSetLiveStatus(int status)
-{
-    if (m_roomSkin == 0)
-        cartoonRoom()->setLiveStatus(status);
-    else
-        normalRoom()->setLiveStatus(status);
-}
-
-void LivingRoom::roomSetToolBarVisible(bool visible)
-{
-    if (m_roomSkin == 0) {
-        cartoonRoom()->setToolBarVisible(visible);
-        return;
-    }
-    if (auto *layout = qobject_cast<LiveRoomLayout *>(normalRoom()->current()))
-        layout->bottomBar()->setVisible(visible);
-}
-
-void LivingRoom::roomSetChatEnabled(bool enable, bool announce)
-{
-    if (m_roomSkin == 0)
-        cartoonRoom()->setChatEnabled(enable, announce);
-    else
-        normalRoom()->setDiscussionEnabled(enable, announce);
-}
-
-void LivingRoom::roomReset()
-{
-    currentRoomView()->resetRoom();
-}
-
-QRect LivingRoom::roomVideoRect() const
-{
-    return currentRoomView()->getVideoRect();
-}
-
 QRect LivingRoom::videoRect() const
 {
-    return roomVideoRect();
+    return m_rooms->videoRect();
 }
 
 QRect LivingRoom::questionPageRect() const
@@ -133,7 +60,7 @@ void LivingRoom::beforeInteractWidgetPopup()
     qInfo() << "LivingRoom::beforeInteractWidgetPopup";
     if (qApp->property(kwo::appkey::IsHideTitle).toBool()) {
         m_title->hideTitle();
-        roomSetToolBarVisible(false);
+        m_rooms->setToolBarVisible(false);
         m_hideToolTimer->stop();
     }
     setFocus(Qt::OtherFocusReason);
@@ -154,52 +81,25 @@ void LivingRoom::resizeEvent(QResizeEvent *event)
     const int h = m_mainbackWidget->height();
 
     const QRect page = InteractWindowGeometry::forContainer(QSize(w, h));
-    m_questionWidget->setGeometry(questionPageRect());
-    placeLoadingPage();
-    m_interactListWidget->setGeometry(page);
-    m_homeworkWidget->setGeometry(page);
+    m_exercises->placeQuestion();
+    m_exercises->placeLoadingPage();
+    m_pages->fit(page);
 
     m_title->resize(w, TitleHeight);
     setToolBarVisible(false);
 
     const QSize full(w, h);
-    if (m_reportWidget) {
-        m_reportWidget->setFixedSize(full);
-        m_reportWidget->move(0, 0);
-    }
-    if (m_evaluationWidget) {
-        m_evaluationWidget->setFixedSize(full);
-        m_evaluationWidget->move(0, 0);
-    }
-    if (m_signInWidget) {
-        m_signInWidget->setFixedSize(full);
-        m_signInWidget->move(0, 0);
-    }
-    m_settlementWidget->setFixedSize(full);
-    m_settlementWidget->move(0, 0);
-    if (m_redPacketWidget) {
-        m_redPacketWidget->resize(full);
-        m_redPacketWidget->move(0, 0);
-    }
-    if (m_voteResultWidget)
-        m_voteResultWidget->setFixedSize(full);
-    if (m_pkEndWidget)
-        m_pkEndWidget->setGeometry(0, 0, w, h);
+    m_boards->fit(full);
+    m_cards->placeRedPacket(QRect(QPoint(0, 0), full));
+    if (VoteResultWidget *vote = m_cards->voteResult())
+        vote->setFixedSize(full);
 
-    m_linkMicWidget->setMoveRect(QRect(0, 0, w, h));
-    if (m_relocateLinkMic) {
-        m_linkMicDefaultPlace = linkMicDefaultPos();
-        m_linkMicWidget->move(m_linkMicDefaultPlace);
-        m_relocateLinkMic = false;
-    }
+    m_linkMic->fit(QSize(w, h));
     m_transitionAnimation->setScaled(full);
 
     const QRect video = videoRect();
-    if (m_courseRecommendWidget)
-        m_courseRecommendWidget->move(video.x() + 20,
-                                      video.y() + video.height() - m_courseRecommendWidget->height() - 60);
-    if (m_checkProblemWidget && m_checkProblemWidget->isVisible())
-        m_checkProblemWidget->move(video.x(), video.y() + video.height() - m_checkProblemWidget->height() - 60);
+    m_cards->placeCourseRecommend(video);
+    m_exercises->followVideo(video);
 }
 
 void LivingRoom::setToolBarVisible(bool show)
@@ -207,13 +107,13 @@ void LivingRoom::setToolBarVisible(bool show)
     if (show) {
         m_title->setGeometry(0, 0, m_mainbackWidget->width(), TitleHeight);
         m_title->showTitle();
-        roomSetToolBarVisible(true);
+        m_rooms->setToolBarVisible(true);
         m_hideToolTimer->start();
         return;
     }
     if (qApp->property(kwo::appkey::IsHideTitle).toBool() && !qApp->property(kwo::appkey::ChatEditFocusIn).toBool()) {
         m_title->hideTitle();
-        roomSetToolBarVisible(false);
+        m_rooms->setToolBarVisible(false);
         m_hideToolTimer->stop();
     } else {
         m_hideToolTimer->start();
@@ -291,19 +191,7 @@ void LivingRoom::paintEvent(QPaintEvent *event)
 
 void LivingRoom::slotMaximizeClicked()
 {
-    if (m_linkMicWidget && m_linkMicWidget->pos() == linkMicDefaultPos())
-        m_relocateLinkMic = true;
-}
-
-QPoint LivingRoom::linkMicDefaultPos() const
-{
-    if (!m_linkMicWidget)
-        return QPoint(0, 0);
-    const QRect video = videoRect();
-    const int m = AVideoLinkMicWidget::OuterMargin;
-    // Bottom left over the video, above the room's tool bar (its volume
-    // button).
-    return m_linkMicWidget->boundedPos(video.x() - m, videoToolsTop(video) - m_linkMicWidget->height() + m);
+    m_linkMic->maximizeClicked();
 }
 
 void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int streamType)
@@ -314,27 +202,27 @@ void LivingRoom::slotFirstRemoteVideoFrame(int state, QString userId, int stream
     if (teacher) {
         if (m_sitLayout != 1) {
             m_firstFrameTimer->stop();
-            roomSetLiveStatus(2);
+            m_rooms->setLiveStatus(2);
             if (m_sitLayout == 0 && m_controller)
                 m_controller->slotVideoDefinitionChanged(Definition_Type(m_title->currentDefinition()), m_groupClass);
         } else if (streamType == 2) {
             m_firstFrameTimer->stop();
-            roomSetLiveStatus(2);
+            m_rooms->setLiveStatus(2);
         }
         return;
     }
     if (!m_controller)
         return;
     VideoUser *linkmic = m_controller->getLinkmicUser();
-    if (linkmic && (linkmic->getId() == userId || linkmic->getSdkId() == userId) && m_linkMicWidget)
-        m_linkMicWidget->setVideoUser(linkmic);
+    if (linkmic && (linkmic->getId() == userId || linkmic->getSdkId() == userId))
+        m_linkMic->widget()->setVideoUser(linkmic);
 }
 
 void LivingRoom::slotOnFirstFrameTimerOut()
 {
     qInfo() << "LivingRoom::slotOnFirstFrameTimerOut";
     if (!m_leaveStarted)
-        roomSetLiveStatus(4);
+        m_rooms->setLiveStatus(4);
 }
 
 void LivingRoom::restartFirstFrameTimer()
@@ -347,7 +235,7 @@ void LivingRoom::slotOnPendraStatusChanged(int state)
 {
     qInfo() << "LivingRoom::slotOnPendraStatusChanged"
             << "state ===" << state;
-    roomSetLiveStatus(state == 2 || state == 3 ? state : 0);
+    m_rooms->setLiveStatus(state == 2 || state == 3 ? state : 0);
 }
 
 void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
@@ -355,17 +243,14 @@ void LivingRoom::slotLocalAudioChanged(bool enableAudio, bool bTeacher)
     qInfo() << "LivingRoom::slotLocalAudioChanged"
             << "enableAudio ==" << enableAudio;
     updateMicrophoneWidget(enableAudio);
-    if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvitePop
-        && m_speakInvitePop->isVisible()) {
-        m_speakInvitePop->hide();
-        m_speakInviteTimer.stop();
-    }
+    if (!bTeacher && m_localUser && m_localUser->isSpecialCourseStudent() && m_speakInvite->isShown())
+        m_speakInvite->close();
 }
 
 int LivingRoom::videoToolsTop(const QRect &video) const
 {
     int top = video.y() + video.height();
-    RoomStack *room = currentRoomView();
+    RoomStack *room = m_rooms->current();
     for (const LivingRoomBottomWidget *bar : room->findChildren<LivingRoomBottomWidget *>()) {
         // The bar of the layout in use, also while it is hidden with the
         // pointer at rest: it comes back with the pointer's next move.
@@ -438,7 +323,7 @@ void LivingRoom::muteIM(bool bMute, bool bShowToast)
 {
     qInfo() << "LivingRoom::muteIM"
             << "bMute ===" << bMute << "bShowToast ==" << bShowToast;
-    roomSetChatEnabled(!bMute, bShowToast);
+    m_rooms->setChatEnabled(!bMute, bShowToast);
     m_imMuted = bMute;
 }
 

@@ -8,6 +8,11 @@
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveBoards.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveWebPages.h"
+#include "group/APkEndWidget.h"
 
 #include <common/AppPropertyKeys.h>
 #include <common/LogMask.h>
@@ -87,12 +92,12 @@ void LivingRoom::showLivingRoom()
         map = linkmicMap(room.value(QStringLiteral("assistantLinkmic")).toObject(), QStringLiteral("assistant"),
                          &linkmicLogId, &linkmicStudentId);
     if (lesson.value(QStringLiteral("liveSignShow")).toBool())
-        onShowSign();
+        m_boards->showSign();
     if (m_controller)
         m_controller->getPraiseStatus();
     qApp->setProperty(kwo::appkey::LinkmicLogId, QString::number(linkmicLogId));
     qApp->setProperty(kwo::appkey::LinkmicStudentId, QString::number(linkmicStudentId));
-    restoreLinkmicState(map);
+    m_linkMic->restore(map);
 }
 
 // The running interactions of the student's room are reopened by the
@@ -104,7 +109,7 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
     if (!lecturerRoom) {
         const QJsonObject homework = room.value(QStringLiteral("assistantPushHomework")).toObject();
         if (asInteger(homework.value(QStringLiteral("pushHomeworkLogId"))) != 0)
-            startHomeWork(QJsonObject());
+            m_pages->startHomework(QJsonObject(), m_boards->pkEnd());
         return;
     }
     const QJsonObject interact = room.value(QStringLiteral("interactStatus")).toObject();
@@ -129,59 +134,24 @@ void LivingRoom::restoreRunningInteractions(const QJsonObject &room, bool lectur
         if (intOf("source") == 4) {
             // A game the student already answered stays closed.
             if (intOf("answered") != 1)
-                showGameWidget(data);
+                m_pages->showGame(data);
         } else {
             slotShowEserciseSend(data, true, true);
         }
     } else if (!exerciseOn && voiceTalkOn && interactType == 2) {
-        restoreCheckProblemNotice();
+        // The notice of a voice talk under way, over the bottom of the video.
+        m_exercises->placeCheckNotice(true);
+        if (qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1)
+            m_exercises->checkNotice()->show();
         restoredExercise(interact, false);
         qApp->setProperty(kwo::appkey::InteractiveLogId, logId);
         qApp->setProperty(kwo::appkey::InteractiveEnd, false);
     }
 
     if (interactType == 9)
-        onInteractListStart(QJsonObject{{"rankingType", intOf("rankingType")}});
+        m_pages->startInteractList(QJsonObject{{"rankingType", intOf("rankingType")}});
     const QString recommend = classroom::asText(
         room.value(QStringLiteral("lecturerRecommend")).toObject().value(QStringLiteral("teacherRecommendLogId")));
     if (!recommend.isEmpty() && recommend != QLatin1String("0"))
         showCourseRecommend(QVariantMap{{"logId", recommend}});
-}
-
-// The notice of a voice talk under way, over the bottom of the video area.
-void LivingRoom::restoreCheckProblemNotice()
-{
-    placeCheckProblemWidget(true);
-    if (qApp->property(kwo::appkey::CourseTypeFlag).toInt() == 1)
-        m_checkProblemWidget->show();
-}
-
-// The link-mic of the student's room: the pop-up opens for a running
-// link-mic (with its hands-up button for status 1 and 2 and the on-stage
-// student), or closes when the local student's own turn has ended
-// (status 4); an on-stage member whose stream is there is bound to it.
-void LivingRoom::restoreLinkmicState(const QVariantMap &map)
-{
-    qInfo() << "LivingRoom::restoreLinkmicState"
-            << "linkmicLogId ==" << map.value(QStringLiteral("linkmicLogId"))
-            << "linkmicStatus ==" << map.value(QStringLiteral("linkmicStatus"));
-    if (map.value(QStringLiteral("linkmicLogId")).toLongLong() != 0 && m_linkMicWidget) {
-        const int status = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("linkmicStatus"))));
-        const qint64 onStage = map.value(QStringLiteral("qvzStudentId")).toLongLong();
-        if (qApp->property(kwo::appkey::QvzStudentId).toString().toLongLong() == onStage && status == 4) {
-            if (m_linkMicWidget->isVisible())
-                onLinkmicFinished();
-        } else {
-            onLinkmicStarted();
-            if (status == 1)
-                m_linkMicWidget->setHandsUpState(true);
-            else if (status == 2)
-                m_linkMicWidget->setHandsUpState(false);
-            if (onStage != 0)
-                onStudentLinkmicStarted(map);
-        }
-    }
-    VideoUser *linkmic = m_controller ? m_controller->getLinkmicUser() : nullptr;
-    if (linkmic && linkmic->hasVideoStream() && m_linkMicWidget)
-        m_linkMicWidget->setVideoUser(linkmic);
 }

@@ -1,69 +1,24 @@
-// The classroom window's room switching, link-mic and group handlers: the
-// moves between the lecturer's and the assistant's room, the video link-mic
-// pop-up, the group-class events, the microphone invitation and the
-// recorded chat.
+// The classroom window's room switching and recorded chat: the moves
+// between the lecturer's and the assistant's room, the link-mic's hands-up
+// slots and the recorded chat lines.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "common/AppPropertyKeys.h"
-#include "common/JsonText.h"
 #include "classroom/LivingRoomTitle.h"
 #include "rooms/CartoonRoom.h"
 
-#include "widgets/AMaskPopWidget.h"
-#include "widgets/AboveSiblings.h"
-#include "widgets/ClearOfControls.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
-#include "interactions/AVideoLinkMicWidget.h"
 #include "lesson/ClassroomValues.h"
-#include "group/GroupAnimationWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "rooms/NormalRoom.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/LiveLinkMic.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-namespace {
-
-VideoUser *memberOfStudent(LivingRoomController *controller, const QVariant &studentId)
-{
-    if (!controller)
-        return nullptr;
-    return controller->getVideoUser(QStringLiteral("tav_s_") + studentId.toString());
-}
-
-QVariant studentIdOf(const QJsonValue &data)
-{
-    return classroom::asText(data.toObject().value(QStringLiteral("qvzStudentId")));
-}
-
-} // namespace
-
-void LivingRoom::setupRoomHandlers()
-{
-    m_switchRoomTimer.setInterval(SwitchRoomWaitMs);
-    m_speakInviteTimer.setInterval(SpeakInviteMs);
-    m_groupInitTimer.setSingleShot(true);
-    m_groupInitTimer.setInterval(GroupInitInfoWaitMs);
-    connect(&m_groupInitTimer, &QTimer::timeout, this, [this]() {
-        if (m_controller && !m_leaveStarted)
-            m_controller->getGroupInitInfo();
-    });
-    m_speakingVideoTimer.setSingleShot(true);
-    m_speakingVideoTimer.setInterval(SpeakingVideoWaitMs);
-    connect(&m_speakingVideoTimer, &QTimer::timeout, this, [this]() {
-        if (!m_leaveStarted)
-            showSpeakingStudentVideo(m_speakingVideoFlag, m_speakingVideoInfo);
-    });
-}
-
-void LivingRoom::setGroupWaitsMs(int initInfoMs, int speakingVideoMs)
-{
-    m_groupInitTimer.setInterval(initInfoMs);
-    m_speakingVideoTimer.setInterval(speakingVideoMs);
-}
 
 // Rooms.
 
@@ -74,7 +29,7 @@ void LivingRoom::switchRoom(int type)
     if (classroom::propInt(kwo::appkey::RoomType) == type)
         return;
     closeAllInteractWidgets(false);
-    roomReset();
+    m_rooms->reset();
     if (m_controller) {
         m_controller->setLinkmicUser(nullptr);
         m_controller->setSpeakingUser(nullptr);
@@ -117,282 +72,14 @@ void LivingRoom::slotSwitchRoom()
 
 // Link-mic.
 
-void LivingRoom::onLinkmicStarted()
-{
-    qInfo() << "LivingRoom::onLinkmicStarted";
-    if (!m_linkMicWidget)
-        return;
-    m_linkMicWidget->setFixedSize(314, 341);
-    m_linkMicDefaultPlace = linkMicDefaultPos();
-    m_linkMicWidget->move(m_linkMicDefaultPlace);
-    m_linkMicWidget->setMoveRect(QRect(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height()));
-    m_linkMicWidget->resetState();
-    m_linkMicWidget->showWithAnimation();
-    m_linkMicWidget->raise();
-}
-
-void LivingRoom::onLinkmicFinished()
-{
-    qInfo() << "LivingRoom::onLinkmicFinished";
-    if (!m_linkMicWidget)
-        return;
-    onStudentLinkmicFinished(QVariantMap{{"linkmicLogId", classroom::prop(kwo::appkey::LinkmicLogId)},
-                                         {"qvzStudentId", classroom::prop(kwo::appkey::LinkmicStudentId)}});
-    m_linkMicWidget->hide();
-}
-
-void LivingRoom::onStudentLinkmicStarted(QVariantMap data)
-{
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicStarted"
-                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
-    if (!m_linkMicWidget)
-        return;
-    const QString studentId = kwo::JsonText::id(QJsonValue::fromVariant(data.value(QStringLiteral("qvzStudentId"))));
-    if (studentId.isEmpty()) {
-        qInfo() << "LivingRoom::onStudentLinkmicStarted"
-                << "no student id: the turn is not shown";
-        return;
-    }
-    if (!m_linkMicWidget->isVisible())
-        onLinkmicStarted();
-    const QString id = QStringLiteral("tav_s_") + studentId;
-    VideoUser *member = m_controller ? m_controller->getVideoUser(id) : nullptr;
-    if (!member && m_controller) {
-        releaseLinkmicGuest();
-        m_linkmicGuestId = id;
-        member = m_controller->creatVideoUser(
-            QJsonObject{{"id", id},
-                        {"type", "student"},
-                        {"isLocal", false},
-                        {"isOnline", true},
-                        {"info", QJsonObject{{"studentName", data.value(QStringLiteral("studentName")).toString()}}}});
-    }
-    if (member)
-        member->setLectureLinkmic(true);
-    m_linkMicWidget->setStudentInfo(data);
-    if (m_controller)
-        m_controller->setLinkmicUser(member);
-    if (member && member->isLocal())
-        m_linkMicWidget->setVideoUser(member);
-}
-
-void LivingRoom::onStudentLinkmicFinished(QVariantMap data)
-{
-    qInfo().noquote() << "LivingRoom::onStudentLinkmicFinished"
-                      << " data = " << classroom::masked(QJsonObject::fromVariantMap(data));
-    if (!m_linkMicWidget)
-        return;
-    if (!m_linkMicWidget->isVisible())
-        onLinkmicStarted();
-    if (VideoUser *member = memberOfStudent(m_controller, data.value(QStringLiteral("qvzStudentId"))))
-        member->setLectureLinkmic(false);
-    m_linkMicWidget->setVideoUser(nullptr);
-    if (m_controller)
-        m_controller->setLinkmicUser(nullptr);
-    if (m_linkmicGuestId == QStringLiteral("tav_s_") + data.value(QStringLiteral("qvzStudentId")).toString())
-        releaseLinkmicGuest();
-}
-
-void LivingRoom::releaseLinkmicGuest()
-{
-    if (m_linkmicGuestId.isEmpty())
-        return;
-    if (m_controller)
-        m_controller->removeVideoUser(m_linkmicGuestId);
-    m_linkmicGuestId.clear();
-}
-
 void LivingRoom::slotStudentLinkmicHandsUp(bool handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentLinkmicHandsUp"
-            << "handsUp ==" << handsUp;
-    if (!qApp->property(kwo::appkey::NetworkStatus).toBool()) {
-        showWindowToast(QStringLiteral("网络未连接，请检查网络设置"));
-        return;
-    }
-    // The devices are the machine's: before the student's own member is
-    // known they are read from the SDK directly.
-    bool camOk = false;
-    bool micOk = false;
-    if (m_localUser) {
-        camOk = m_localUser->isVideoDeviceEnable();
-        micOk = m_localUser->isMicEnable();
-    } else {
-        const CDeviceState devices = classroom::sdk()->GetDeviceState();
-        camOk = devices.enableVideo == 1;
-        micOk = devices.enableMic == 1;
-    }
-    if (camOk && micOk) {
-        if (!m_controller)
-            return;
-        if (handsUp)
-            m_controller->studentHandsUp();
-        else
-            m_controller->studentCancelHandsUp();
-        return;
-    }
-    for (AMaskPopWidget *old : m_mainbackWidget->findChildren<AMaskPopWidget *>(QStringLiteral("DevicePopWidget")))
-        delete old;
-    auto *pop = new AMaskPopWidget(m_mainbackWidget);
-    pop->setObjectName(QStringLiteral("DevicePopWidget"));
-    pop->setFixedSize(m_mainbackWidget->size());
-    pop->setText(QStringLiteral("%1%2%3不可用，无法举手")
-                     .arg(camOk ? QString() : QStringLiteral("摄像头"))
-                     .arg(!camOk && !micOk ? QStringLiteral("、") : QString())
-                     .arg(micOk ? QString() : QStringLiteral("麦克风")));
-    pop->setSubText(QStringLiteral("可以在“学习中心>设置>设备检测”进行检测"));
-    pop->setButtonText(QStringLiteral("好的"));
-    pop->move(0, 0);
-    pop->show();
-    pop->raise();
+    m_linkMic->askHandsUp(handsUp, m_localUser);
 }
 
 void LivingRoom::slotStudentHandsUp(int handsUp)
 {
-    qInfo() << "LivingRoom::slotStudentHandsUp"
-            << "handsUp ==" << handsUp;
-    if (!m_linkMicWidget)
-        return;
-    if (handsUp != -1) {
-        m_linkMicWidget->setHandsUpState(handsUp != 1);
-        return;
-    }
-    const int page = m_linkMicWidget->currentPage();
-    if (page == 0)
-        showWindowToast(QStringLiteral("举手失败"));
-    else if (page == 1)
-        showWindowToast(QStringLiteral("取消失败"));
-}
-
-// Group class.
-
-void LivingRoom::endGroupSpeaking(bool forceEnd)
-{
-    qInfo() << "LivingRoom::endGroupSpeaking"
-            << "forceEnd ==" << forceEnd;
-    if (!m_controller)
-        return;
-    m_controller->switchPushRoom(false);
-    if (m_roomSkin == 0)
-        roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, forceEnd);
-    m_controller->setSpeakingUser(nullptr);
-}
-
-void LivingRoom::onReceiveStudentHandup(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveStudentHandup"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
-        emit member->signalStudentHanup(true);
-}
-
-void LivingRoom::onReceiveStudentLike(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveStudentLike"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (VideoUser *member = memberOfStudent(m_controller, studentIdOf(data)))
-        emit member->signalPlayLikeAnimation();
-}
-
-void LivingRoom::onReceiveSwitchPushRoom(QJsonValue data)
-{
-    qInfo().noquote() << "LivingRoom::onReceiveSwitchPushRoom"
-                      << "json  ===" << classroom::masked(data.toObject());
-    if (!m_controller)
-        return;
-    const QString own = classroom::prop(kwo::appkey::QvzStudentId);
-    const QStringList ids = studentIdOf(data).toString().split(QLatin1Char(','));
-    bool mine = false;
-    for (const QString &id : ids)
-        mine = mine || (!own.isEmpty() && id.trimmed() == own);
-    m_controller->switchPushRoom(mine);
-}
-
-void LivingRoom::onGroupPkScore(QJsonValue data)
-{
-    roomGroupPkScore(data.toObject().toVariantMap());
-}
-
-void LivingRoom::showGroupAnimation(QJsonObject groupResult)
-{
-    qInfo() << "LivingRoom::showGroupAnimation";
-    QJsonArray members;
-    if (m_controller) {
-        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
-        for (VideoUser *user : users)
-            if (user && user->getType() == 2 && user->isSameGroup() && !user->isLocal())
-                members.append(user->getInfo());
-    }
-    beforeInteractWidgetPopup();
-    auto *animation = new GroupAnimationWidget(m_mainbackWidget);
-    animation->setObjectName(QStringLiteral("groupAnimation"));
-    animation->setFixedSize(m_mainbackWidget->size());
-    animation->setGroupInfo(members, groupResult);
-    animation->move(0, 0);
-    animation->show();
-    animation->raise();
-    animation->startAnimation();
-}
-
-// The microphone invitation.
-
-void LivingRoom::showSpeakInvitation()
-{
-    qInfo() << "LivingRoom::showSpeakInvitation";
-    if (!m_localUser || !m_localUser->isMicEnable())
-        return;
-    if (!m_speakInvitePop) {
-        m_speakInvitePop = new AMaskPopWidget(m_mainbackWidget);
-        m_speakInvitePop->setObjectName(QStringLiteral("speakInvitePop"));
-        m_speakInvitePop->confirmButton()->setObjectName(QStringLiteral("speakInviteAgree"));
-        // Unanswered, it stays above the cards that open after it, and while
-        // one is up it is only its card, clear of that card's controls.
-        new AboveSiblings(m_speakInvitePop, AboveSiblings::PendingQuestion);
-        new ClearOfControls(m_speakInvitePop, m_speakInvitePop->card(), {cartoonRoom(), normalRoom(), m_title},
-                            TitleHeight);
-        connect(&m_speakInviteTimer, &QTimer::timeout, this, [this]() {
-            m_speakInvitePop->hide();
-            m_speakInviteTimer.stop();
-        });
-        connect(m_speakInvitePop, &QDialog::accepted, this, [this]() {
-            m_speakInviteTimer.stop();
-            if (!m_localUser || !m_localUser->isSpecialCourseStudent())
-                return;
-            const bool micOk = m_localUser->isMicEnable();
-            if (micOk)
-                m_localUser->updateEnableAudio(true);
-            if (m_controller)
-                m_controller->specialCourseStudentMicrophoneOpened(micOk ? 1 : 0);
-        });
-        connect(m_speakInvitePop, &QDialog::rejected, this, [this]() {
-            m_speakInviteTimer.stop();
-            if (!m_localUser || !m_localUser->isSpecialCourseStudent())
-                return;
-            m_localUser->updateEnableAudio(false);
-            if (m_controller)
-                m_controller->specialCourseStudentMicrophoneOpened(0);
-        });
-        if (m_controller)
-            connect(m_controller.data(), &LivingRoomController::signalApprovalAudioException, m_speakInvitePop,
-                    [this]() {
-                        if (m_localUser && m_localUser->isSpecialCourseStudent())
-                            m_localUser->updateEnableAudio(!m_localUser->isEnableAudio());
-                        m_speakInvitePop->hide();
-                    });
-    }
-    if (m_localUser->isEnableAudio() && m_localUser->getAssistantRoomLiveStatus())
-        return;
-    if (m_speakInvitePop->isVisible())
-        return;
-    m_speakInvitePop->move(0, 0);
-    m_speakInvitePop->setFixedSize(m_mainbackWidget->size());
-    m_speakInvitePop->setPopType(1);
-    m_speakInvitePop->setTextWordWrap(true, 200);
-    m_speakInvitePop->setText(QStringLiteral("老师想和你语音交流，是否同意打开麦克风？"));
-    m_speakInvitePop->setButtonText(QStringLiteral("同意"));
-    m_speakInvitePop->show();
-    m_speakInvitePop->raise();
-    m_speakInviteTimer.start();
+    m_linkMic->handsUpReply(handsUp);
 }
 
 // Recorded chat.
@@ -432,49 +119,6 @@ void LivingRoom::onUpdateIM(QStringList ims)
             continue;
         CMessageInfo message;
         if (recordedChatMessage(line, message))
-            roomUpdateIM(QVariant::fromValue(message));
+            m_rooms->updateIM(QVariant::fromValue(message));
     }
-}
-
-// The cartoon layout's calls: the normal view has none of them, so there
-// they are only logged.
-
-void LivingRoom::roomSetGroupData(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomSetGroupData"
-            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->setPkData(data);
-}
-
-void LivingRoom::roomUpdatePkScore(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomUpdatePkScore"
-            << "keys ==" << data.keys() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->updatePkScore(data);
-}
-
-void LivingRoom::roomGroupPkScore(const QVariantMap &data)
-{
-    qInfo() << "LivingRoom::roomGroupPkScore"
-            << "logId ==" << data.value(QStringLiteral("logId")).toString() << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->addPkScore(data);
-}
-
-void LivingRoom::roomShowPkProgress()
-{
-    qInfo() << "LivingRoom::roomShowPkProgress"
-            << "skin ==" << m_roomSkin;
-    if (m_roomSkin == 0)
-        cartoonRoom()->startPk();
-}
-
-void LivingRoom::roomUpdateIM(const QVariant &message)
-{
-    qInfo() << "LivingRoom::roomUpdateIM"
-            << "from ==" << message.value<CMessageInfo>().userId;
-    if (m_roomSkin == 0)
-        cartoonRoom()->receiveIMMsg(message);
 }

@@ -3,16 +3,24 @@
 // application properties and the controller.
 #include "livingroom/LivingRoom.h"
 
+#include "livingroom/LiveRoomViews.h"
 #include "widgets/AMaskPopWidget.h"
 #include "widgets/ASequenceFramePicturesAnimation.h"
 #include "interactions/AVideoLinkMicWidget.h"
 #include "voice/talk/AVoiceTalkController.h"
 #include "voice/talk/AVoiceTalkWidget.h"
-#include "interactions/AWebInteractWidget.h"
+#include "livingroom/LiveBoards.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
+#include "livingroom/LiveLinkMic.h"
+#include "livingroom/LiveWebPages.h"
+#include "livingroom/SpeakInvitation.h"
+#include "group/APkEndWidget.h"
 #include "lesson/ClassroomMessage.h"
 #include "lesson/ClassroomValues.h"
 #include "lesson/LivingRoomController.h"
 #include "lesson/VideoUser.h"
+#include "classroom/ClassroomCards.h"
 #include "common/AppPropertyKeys.h"
 #include "common/JsonText.h"
 #include "common/ClassroomCodeTable.h"
@@ -84,7 +92,7 @@ void LivingRoom::slotOnSignalMsg(int type, QString sMsg)
 void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
 {
     VideoUser *me = m_localUser;
-    const bool cartoon = m_roomSkin == 0;
+    const bool cartoon = m_rooms->skin() == 0;
     switch (code) {
     case ClassroomCode::LecturerClassOn:
         onLecturerClassOn();
@@ -108,25 +116,25 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         VideoUser *self = m_controller ? m_controller->getVideoUser(classroom::localId()) : nullptr;
         if (self && self->isLectureLinkmic())
             self->setLectureLinkmic(false);
-        onLinkmicStarted();
+        m_linkMic->start();
         break;
     }
     case ClassroomCode::LinkmicEnd:
     case ClassroomCode::LecturerLinkmicEnd:
         qDebug() << "end linkmic";
-        onLinkmicFinished();
+        m_linkMic->finish();
         break;
     case ClassroomCode::StudentLinkmicStart:
     case ClassroomCode::LecturerStudentLinkmicStart:
         qDebug() << "student begin linkmic";
         setProp(kwo::appkey::LinkmicLogId, field(data, "logId"));
         setProp(kwo::appkey::LinkmicStudentId, field(data, "qvzStudentId"));
-        onStudentLinkmicStarted(data.toObject().toVariantMap());
+        m_linkMic->studentStarted(data.toObject().toVariantMap());
         break;
     case ClassroomCode::StudentLinkmicEnd:
     case ClassroomCode::LecturerStudentLinkmicEnd:
         qDebug() << "student end linkmic";
-        onStudentLinkmicFinished(data.toObject().toVariantMap());
+        m_linkMic->studentFinished(data.toObject().toVariantMap());
         break;
     case ClassroomCode::EmergencyStreamSwitch:
         qDebug() << "主讲应急切流";
@@ -135,17 +143,17 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::HomeworkPush:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "课后推作业";
-        startHomeWork(data);
+        m_pages->startHomework(data, m_boards->pkEnd());
         break;
     case ClassroomCode::HomeworkCollect:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "课后收作业";
-        endHomeWork(data);
+        m_pages->endHomework(data);
         break;
     case ClassroomCode::ExerciseSend:
         qDebug() << "living:LECTURER_EXERCISE_SEND";
         if (memberInt(data, "source") == 4)
-            showGameWidget(data.toObject());
+            m_pages->showGame(data.toObject());
         else
             slotShowEserciseSend(data, false, false);
         break;
@@ -169,12 +177,12 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         qDebug() << "living:onReceiveHandUp   true";
         setProp(kwo::appkey::HandLogId, field(data, "logId"));
         if (cartoon)
-            roomOnHandsUp(true, false, true);
+            m_rooms->onHandsUp(true, false, true);
         break;
     case ClassroomCode::HandsUpClose:
         qDebug() << "living:onReceiveHandUp   false";
         if (cartoon)
-            roomOnHandsUp(false, false, true);
+            m_rooms->onHandsUp(false, false, true);
         break;
     case ClassroomCode::SpeakingStart:
         qDebug() << "living:onReceiveSpeaking   true";
@@ -190,38 +198,38 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         // Only the local student's own speech asks for its likes.
         if (m_controller && me && m_controller->getSpeakingUser() == me)
             m_controller->getLikeCount();
-        endGroupSpeaking(false);
+        m_group->endSpeaking(false);
         break;
     case ClassroomCode::SwitchPushRoom:
         qDebug() << "living:onReceiveSwitchPushRoom" << ClassroomCodeTable::name(code);
-        onReceiveSwitchPushRoom(data);
+        m_group->switchPushRoom(data);
         break;
     case ClassroomCode::InteractRankingOpen:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "发互动题榜单";
-        onInteractListStart(data);
+        m_pages->startInteractList(data);
         break;
     case ClassroomCode::InteractRankingClose:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "收互动题榜单";
-        onInteractListEnd(data);
+        m_pages->endInteractList(data);
         break;
     case ClassroomCode::StudentLike:
         qDebug() << "living:onReceiveStudentLike ";
-        onReceiveStudentLike(data);
+        m_group->studentLike(data);
         break;
     case ClassroomCode::PraiseListOpen:
         qDebug() << "living:onPraiseListStart   start";
         setProp(kwo::appkey::PraiseLogId, field(data, "logId"));
-        onPraiseListStart();
+        m_boards->startPraiseList(m_rooms->skin(), videoRect());
         break;
     case ClassroomCode::PraiseListClose:
         qDebug() << "living:onPraiseListEnd   end";
-        onPraiseListEnd();
+        m_boards->closePraise();
         break;
     case ClassroomCode::SpeakingForcedEnd:
         qDebug() << "living:" << ClassroomCodeTable::name(code) << "false";
-        endGroupSpeaking(true);
+        m_group->endSpeaking(true);
         break;
     case ClassroomCode::FinalPkResult:
         qDebug() << "living:slotFinalPkResult";
@@ -237,11 +245,11 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         break;
     case ClassroomCode::StudentHandUp:
         qDebug() << "living:" << ClassroomCodeTable::name(code);
-        onReceiveStudentHandup(data);
+        m_group->studentHandsUp(data);
         break;
     case ClassroomCode::GroupPkScore:
         qDebug() << "living:" << ClassroomCodeTable::name(code);
-        onGroupPkScore(data);
+        m_group->pkScore(data);
         break;
     case ClassroomCode::StudentCombo: {
         qDebug() << "LivingRoom::runSignalBranch"
@@ -259,8 +267,8 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::VoiceTalk:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "code: ==" << ClassroomCodeTable::name(code);
-        if (m_voiceTalkController)
-            m_voiceTalkController->receiveSignalMsg(data.toObject());
+        if (AVoiceTalkController *talk = m_exercises->voiceTalkController())
+            talk->receiveSignalMsg(data.toObject());
         break;
     case ClassroomCode::EvaluationPop:
         qDebug() << "LivingRoom::runSignalBranch"
@@ -291,7 +299,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
         if (!me)
             break;
         if (me->isMicEnable())
-            showSpeakInvitation();
+            m_speakInvite->show();
         else
             qDebug() << "LivingRoom::runSignalBranch"
                      << " microphone is bad!";
@@ -304,7 +312,7 @@ void LivingRoom::runSignalBranch(ClassroomCode code, const QJsonValue &data)
     case ClassroomCode::CourseRecommendEnd:
         qDebug() << "LivingRoom::runSignalBranch"
                  << "code: ==" << ClassroomCodeTable::name(code);
-        closeCourseRecommend();
+        m_cards->closeCourseRecommend();
         break;
     case ClassroomCode::CarriedMessage:
         // Carries a recorded message: its body comes in through onPendraMsg.
@@ -335,7 +343,7 @@ void LivingRoom::onLecturerClassOn()
     const QString courseId = prop(kwo::appkey::CourseId);
 
     bool switched = false;
-    if (liveMode == 306 && !m_groupShownLessons.contains(courseId + prop(kwo::appkey::DiyLessonId))) {
+    if (liveMode == 306 && !m_group->groupShown(courseId + prop(kwo::appkey::DiyLessonId))) {
         switchRoom(1);
         switched = true;
     }
@@ -361,17 +369,17 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
     setProp(kwo::appkey::TeacherClassOn, false);
     if (propInt(kwo::appkey::RoomType) == 1) {
         qDebug().noquote() << "OnClassOff:" << compact(data);
-        roomSetLiveStatus(3);
-        if (m_roomSkin == 0 && m_groupClass && m_controller) {
+        m_rooms->setLiveStatus(3);
+        if (m_rooms->skin() == 0 && m_groupClass && m_controller) {
             m_controller->switchPushRoom(false);
-            roomOnSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
+            m_rooms->onSpeakingChanged(false, m_controller->getSpeakingUser(), true, false);
             m_controller->setSpeakingUser(nullptr);
         }
-        hideVoiceScoreWidget();
+        m_exercises->hideVoiceScore();
         // The talk's own end may have been lost on the way (a broker stall):
         // the class's end ends it too.
-        if (m_voiceTalkWidget)
-            endVoiceTalk();
+        if (m_exercises->voiceTalk())
+            m_exercises->endVoiceTalk();
         closeAtClassOff();
         setProp(kwo::appkey::TeacherClassOn, false);
     }
@@ -383,13 +391,10 @@ void LivingRoom::onLecturerClassOff(const QJsonValue &data)
 
 void LivingRoom::closeAtClassOff()
 {
-    m_homeworkCollectedTimer.stop();
-    m_homeworkWidget->closeWeb();
+    m_pages->closeHomework();
     // Nobody is left to talk with: the invitation goes unanswered, as when
     // its time runs out.
-    m_speakInviteTimer.stop();
-    if (m_speakInvitePop)
-        m_speakInvitePop->hide();
+    m_speakInvite->close();
 }
 
 // The assistant's class starts: the student moves to the assistant room,
@@ -418,11 +423,11 @@ void LivingRoom::onAssistantClassOff(const QJsonValue &data)
     setProp(kwo::appkey::TeacherClassOn, false);
     if (propInt(kwo::appkey::RoomType) == 2) {
         qDebug().noquote() << "OnAssistantClassOff:" << compact(data);
-        roomSetLiveStatus(3);
-        if (m_linkMicWidget && m_linkMicWidget->isVisible())
-            onLinkmicFinished();
-        if (m_voiceTalkWidget)
-            endVoiceTalk();
+        m_rooms->setLiveStatus(3);
+        if (m_linkMic->widget()->isVisible())
+            m_linkMic->finish();
+        if (m_exercises->voiceTalk())
+            m_exercises->endVoiceTalk();
         closeAtClassOff();
     }
     if (m_transitionAnimation)
@@ -454,32 +459,30 @@ void LivingRoom::onExerciseEnd(const QJsonValue &data)
     const QVariantMap map = data.toObject().toVariantMap();
     const int topicType = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("topicType"))));
     const int layoutId = classroom::countOf(QJsonValue::fromVariant(map.value(QStringLiteral("layoutId"))));
-    if (m_gameWidgetShown) {
+    if (m_pages->isGameShown()) {
         qDebug().noquote() << "LivingRoom::hideGameWidget"
                            << "json  :" << compact(data);
-        if (m_gameWidget)
-            m_gameWidget->closeWeb();
-        m_gameWidgetShown = false;
+        m_pages->hideGame();
         return;
     }
     if (topicType == 7 && layoutId == 4) {
         qDebug().noquote() << "LivingRoom::onVoiceScoreEnd" << compact(data);
-        hideVoiceScoreWidget();
-        OnEserciseEnd(data);
+        m_exercises->hideVoiceScore();
+        m_exercises->endQuestion(data);
     } else if (topicType == 10) {
         qDebug().noquote() << "LivingRoom::endVoiceTalk"
                            << "jsonValue ==" << compact(data);
-        endVoiceTalk();
+        m_exercises->endVoiceTalk();
     } else {
-        OnEserciseEnd(data);
+        m_exercises->endQuestion(data);
         slotAddDot_Y(QJsonObject{{"eventId", "interactiveNAReceiveTakeBackSignal"},
                                  {"eventName", "接收收题信令"},
                                  {"eventLevel", "info"},
                                  {"eventType", "interactiveTraceLog"},
                                  {"messageId", field(data, "exciseLogId")}});
     }
-    closeCheckProblemWidget();
-    loadingPageEnd();
+    m_exercises->closeCheckNotice();
+    m_exercises->endLoadingPage();
     setProp(kwo::appkey::InteractiveLogId, field(data, "exciseLogId"));
     setProp(kwo::appkey::InteractiveEnd, true);
     if (m_controller)

@@ -2,7 +2,8 @@
 // and kick-off signals and a few widget signals.
 #include "livingroom/LivingRoom.h"
 
-#include "interactions/ACourseRecommendWidget.h"
+#include "livingroom/LiveRoomViews.h"
+#include "classroom/ClassroomCards.h"
 #include "widgets/AboveSiblings.h"
 #include "widgets/ALoadingPage.h"
 #include "widgets/AMaskPopWidget.h"
@@ -15,11 +16,15 @@
 #include "interactions/InteractQuestionWidget.h"
 #include "lesson/LivingRoomController.h"
 #include "group/MicrophoneWidget.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "group/ReportWidget.h"
 #include "group/SettlementWidget.h"
 #include "interactions/SignInWidget.h"
 #include "lesson/VideoUser.h"
+#include "livingroom/KickOffNotice.h"
+#include "livingroom/LiveBoards.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveGroupClass.h"
+#include "livingroom/LiveLinkMic.h"
 #include "common/AppPropertyKeys.h"
 #include "common/WholeNumber.h"
 #include "interactions/LessonGold.h"
@@ -64,12 +69,12 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
     }
     qInfo() << "LivingRoom::slotOnUserJoin"
             << "userid ==" << user->getId();
-    const bool cartoon = m_roomSkin == 0;
+    const bool cartoon = m_rooms->skin() == 0;
     const bool newJoined = user->getInfo().value(QStringLiteral("isNewJoined")).toBool();
     if (user->getType() == 2 && user->isSameGroup()) {
         if (cartoon && newJoined)
             newGroupStudentJoined(user);
-        roomAddVideoUser(user);
+        m_rooms->addVideoUser(user);
     } else if (user->getType() == 2) {
         if (user->isSpecialCourseStudent()) {
             if (user->isLocal()) {
@@ -81,12 +86,12 @@ void LivingRoom::slotOnUserJoin(VideoUser *user)
                 // The status is a number (1 live): read as a truth value.
                 user->setTutorTakeLessons(live.toVariant().toBool());
             }
-            roomAddVideoUser(user);
+            m_rooms->addVideoUser(user);
         }
     } else {
         if (cartoon && newJoined)
             newGroupStudentJoined(user);
-        roomAddVideoUser(user);
+        m_rooms->addVideoUser(user);
     }
 
     if (user->isLocal()) {
@@ -170,111 +175,32 @@ void LivingRoom::slotRecGroupResult(QJsonObject info)
 {
     qInfo().noquote() << "LivingRoom::slotRecGroupResult"
                       << "group info ==" << classroom::masked(info);
-    if (m_roomSkin != 0)
+    if (m_rooms->skin() != 0)
         return;
-    const QJsonObject dto = info.value(QStringLiteral("liveGroupStudentDto")).toObject();
-    const QJsonObject pk = info.value(QStringLiteral("groupPk")).toObject();
-    m_livingParams.insert(QStringLiteral("liveGroupStudentDto"), dto);
-    const QVariantMap groupData{{"groupPk", pk.toVariantMap()},
-                                {"pkData", info.value(QStringLiteral("pkData")).toObject().toVariantMap()}};
-    classroom::setProp(kwo::appkey::GroupInfo, pk.toVariantMap());
-    classroom::setProp(kwo::appkey::GroupName, classroom::asText(dto.value(QStringLiteral("groupName"))));
-    roomSetGroupData(groupData);
-    if (m_controller)
-        m_controller->joinGroupRoom();
-    if (m_teacherClassOn) {
-        const QString key = classroom::prop(kwo::appkey::CourseId) + classroom::prop(kwo::appkey::DiyLessonId);
-        if (!m_groupShownLessons.contains(key)) {
-            showGroupAnimation(info);
-            m_groupShownLessons.append(key);
-        }
-    }
-    m_groupInitTimer.start();
+    m_livingParams.insert(QStringLiteral("liveGroupStudentDto"),
+                          info.value(QStringLiteral("liveGroupStudentDto")).toObject());
+    m_group->receiveGroup(info, m_teacherClassOn);
 }
 
 void LivingRoom::slotReceiveGroupInitInfo(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveGroupInitInfo" << classroom::masked(data);
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    if (!d.value(QStringLiteral("raiseHandFlag")).toBool())
-        return;
-    classroom::setProp(kwo::appkey::HandLogId, classroom::asText(d.value(QStringLiteral("logId"))));
-    bool localRaised = false;
-    const int speakStatus = classroom::countOf(d.value(QStringLiteral("speakStatus")));
-    if (speakStatus == 1 && m_controller) {
-        const QMap<QString, VideoUser *> users = m_controller->getVideoUsers();
-        for (const QJsonValue &raised : d.value(QStringLiteral("raiseHandList")).toArray()) {
-            const QString id = classroom::asText(raised);
-            for (VideoUser *user : users) {
-                if (!user || classroom::asText(user->getInfo().value(QStringLiteral("qvzStudentId"))) != id)
-                    continue;
-                emit user->signalStudentHanup(true);
-                if (user->isLocal())
-                    localRaised = true;
-            }
-        }
-    }
-    if (d.value(QStringLiteral("forceEnd")).toBool())
-        return;
-    if (speakStatus == 3 && d.value(QStringLiteral("raiseHandStudentFlag")).toBool()) {
-        m_speakingVideoFlag = localRaised;
-        m_speakingVideoInfo = d;
-        m_speakingVideoTimer.start();
-        return;
-    }
-    if (m_roomSkin == 0)
-        roomOnHandsUp(true, localRaised, false);
-    if (speakStatus == 3 && m_roomSkin == 0)
-        roomOnSpeakingChanged(true, nullptr, false, false);
+    m_group->receiveInitInfo(data);
 }
 
 void LivingRoom::slotReceiveSpeakResult(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveSpeakResult" << classroom::masked(data);
-    if (!data.value(QStringLiteral("success")).toBool())
-        return;
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    VideoUser *member = nullptr;
-    if (d.value(QStringLiteral("raiseHand")).toBool() && m_controller)
-        member = m_controller->getVideoUser(QStringLiteral("tav_s_")
-                                            + classroom::asText(d.value(QStringLiteral("qvzStudentId"))));
-    if (!member || !member->isSameGroup()) {
-        roomOnSpeakingChanged(true, nullptr, false, false);
-        return;
-    }
-    roomOnSpeakingChanged(true, member, true, false);
-    m_controller->setSpeakingUser(member);
-    if (member->isPushInParentRoom() && !member->isLocal() && !member->getSdkId().isEmpty()) {
-        m_controller->startRemotePreview(member->getSdkId(), 0, false);
-        member->setEnableVideo(true);
-    }
+    m_group->receiveSpeakResult(data);
 }
 
 void LivingRoom::slotReceiveLikeCount(QJsonObject data)
 {
-    qInfo().noquote() << "LivingRoom::slotReceiveLikeCount" << classroom::masked(data);
-    if (!data.value(QStringLiteral("success")).toBool())
-        return;
-    const QJsonObject d = data.value(QStringLiteral("data")).toObject();
-    // Counts read within range: the lesson's gold grows by at most what an
-    // int holds, and a count that is no whole number counts as 0.
-    const int likes = int(
-        kwo::WholeNumber::of(d.value(QStringLiteral("likesCount")), 0, std::numeric_limits<int>::max()).value_or(0));
-    const int diamonds = LessonGold::replyGain(d.value(QStringLiteral("diamondsCount")).toVariant(), "diamondsCount");
-    LessonGold::add(diamonds);
-    m_settlementWidget->show();
-    m_settlementWidget->setFixedSize(m_mainbackWidget->size());
-    m_settlementWidget->move(0, 0);
-    m_settlementWidget->raise();
-    m_settlementWidget->setLikeCount(likes);
-    m_settlementWidget->setDiamondCount(diamonds);
-    m_settlementWidget->startAnimation();
+    m_boards->receiveLikeCount(data);
 }
 
 void LivingRoom::slotSinglePkResult(QJsonObject data)
 {
     qInfo().noquote() << "LivingRoom::slotSinglePkResult" << classroom::masked(data);
-    roomUpdatePkScore(data.toVariantMap());
+    m_rooms->updatePkScore(data.toVariantMap());
 }
 
 void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
@@ -288,76 +214,20 @@ void LivingRoom::slotPraiseStatusInfo(QJsonObject objData)
     classroom::setProp(kwo::appkey::PraiseLogId, logId);
     if (logId == QLatin1String("0"))
         return;
-    createPraiseWidget();
-    if (m_controller)
-        m_controller->getPraiseList();
+    m_boards->startPraiseList(m_rooms->skin(), videoRect());
 }
 
 void LivingRoom::slotReceivePraiseList(QJsonObject json)
 {
-    qInfo() << "LivingRoom::slotReceivePraiseList"
-            << "success ==" << json.value(QStringLiteral("success")).toBool();
-    if (m_praiseWidget) {
-        if (json.value(QStringLiteral("success")).toBool()) {
-            m_praiseWidget->setPraiseData(json.value(QStringLiteral("data")).toObject().toVariantMap());
-            m_praiseWidget->showPraiseList();
-        } else {
-            m_praiseWidget->showRetryPage();
-        }
-        if (m_praiseWidget->isHidden()) {
-            if (m_roomSkin == 1)
-                m_praiseWidget->show();
-            else
-                m_praiseWidget->showWithAnimation();
-        }
-    }
-    if (m_signInWidget && m_signInWidget->isVisible())
-        m_signInWidget->raise();
+    m_boards->receivePraiseList(json, m_rooms->skin());
 }
 
 void LivingRoom::slotThumbUpTotalCountInfo(QJsonObject objData)
 {
-    const int count = int(
-        kwo::WholeNumber::of(objData.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")), 0,
-                             std::numeric_limits<int>::max())
-            .value_or(0));
-    if (m_praiseWidget)
-        m_praiseWidget->setThumbUpTotalCount(count);
+    m_boards->receiveThumbUpCount(objData);
 }
 
 // Pushed exercises.
-
-namespace {
-
-QJsonObject traceRecord(const char *eventId, const QString &eventName, const QJsonObject &exercise)
-{
-    return QJsonObject{{"eventId", QString::fromUtf8(eventId)},
-                       {"eventName", eventName},
-                       {"eventLevel", "info"},
-                       {"eventType", "interactiveTraceLog"},
-                       {"messageId", classroom::asText(exercise.value(QStringLiteral("exciseLogId")))}};
-}
-
-bool isVoiceScore(int topicType, int layoutId)
-{
-    return topicType == 7 && layoutId == 4;
-}
-
-} // namespace
-
-void LivingRoom::placeCheckProblemWidget(bool viewQuestion)
-{
-    closeCheckProblemWidget();
-    m_checkProblemWidget = new CheckInteractiveProblemWidget(m_mainbackWidget);
-    const QRect r = videoRect();
-    m_checkProblemWidget->move(r.x(), r.y() + r.height() - m_checkProblemWidget->height() - 60);
-    if (viewQuestion)
-        m_checkProblemWidget->setViewQuestionText();
-    connect(m_checkProblemWidget, &CheckInteractiveProblemWidget::signalReacquireInteractiveProblem, this,
-            &LivingRoom::slotReacquireExercise);
-    connect(m_questionWidget, &InteractQuestionWidget::signalCompleteAnswer, m_checkProblemWidget,
-            &CheckInteractiveProblemWidget::setViewQuestionText);
-}
 
 void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool isStatusRestore)
 {
@@ -370,180 +240,22 @@ void LivingRoom::slotShowEserciseSend(QJsonValue jsonValue, bool isRestore, bool
                                    .value(QStringLiteral("interactStatus"))
                                    .toObject();
     const bool answered = classroom::countOf(status.value(QStringLiteral("answered"))) == 1;
-    placeCheckProblemWidget(isRestore && answered);
-
     const QJsonObject exercise = jsonValue.toObject();
-    classroom::setProp(kwo::appkey::ExerciseInfo, exercise);
-    const int topicType = classroom::countOf(exercise.value(QStringLiteral("topicType")));
-    const int layoutId = classroom::countOf(exercise.value(QStringLiteral("layoutId")));
-    if (isRestore) {
-        if (answered) {
-            if (classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-                m_checkProblemWidget->show();
-        } else {
-            slotReacquireExercise(QStringLiteral("重新获取"), false, !isStatusRestore);
-        }
-        if (isStatusRestore)
-            slotAddDot_Y(traceRecord("interactiveNALoadUrlByStatus", QStringLiteral("状态恢复拉取互动题"), exercise));
-    } else if (isVoiceScore(topicType, layoutId)) {
-        onVoiceScoreStart(exercise.toVariantMap());
-    } else if (topicType == 10) {
-        startVoiceTalk(exercise);
-    } else {
-        OnEserciseSend(exercise);
-        slotAddDot_Y(traceRecord("interactiveNALoadUrlBySignal", QStringLiteral("收到信令拉取互动题"), exercise));
-    }
-    const QString logId = classroom::asText(exercise.value(QStringLiteral("exciseLogId")));
-    classroom::setProp(kwo::appkey::ExciseLogId, logId);
-    classroom::setProp(kwo::appkey::InteractiveLogId, logId);
-    classroom::setProp(kwo::appkey::InteractiveEnd, false);
+    m_exercises->receive(exercise, isRestore, isStatusRestore, answered);
     if (classroom::countOf(exercise.value(QStringLiteral("showPKProgress"))) != 0)
-        roomShowPkProgress();
+        m_rooms->showPkProgress();
 }
 
-void LivingRoom::slotShowEsercise()
-{
-    // Only the page now asked for shows: not one that finishes loading after
-    // the student closed its loading page, nor one taken back meanwhile.
-    if (!m_questionWidget || !m_questionPage.pageLoaded())
-        return;
-    qInfo() << "[ Function:"
-            << "LivingRoom::slotShowEsercise"
-            << "Line:" << 2740 << "] ="
-            << "show interactQuestionWidget";
-    m_questionWidget->setGeometry(questionPageRect());
-    m_questionWidget->show();
-}
-
-void LivingRoom::slotReacquireExercise(QString text, bool reload, bool isBtnClicked)
-{
-    qInfo().noquote() << QStringLiteral("user clicked %1. reload = %2").arg(text).arg(int(reload));
-    const QVariant stored = qApp->property(kwo::appkey::ExerciseInfo);
-    QJsonObject info = stored.userType() == QMetaType::QJsonObject ? stored.toJsonObject()
-                                                                   : QJsonObject::fromVariantMap(stored.toMap());
-    const int topicType = classroom::countOf(info.value(QStringLiteral("topicType")));
-    const int layoutId = classroom::countOf(info.value(QStringLiteral("layoutId")));
-    const bool fetchAgain = text == QStringLiteral("重新获取");
-    info.insert(QStringLiteral("checkAnswer"), fetchAgain ? 2 : 1);
-    const bool trace = !reload && isBtnClicked;
-    if (fetchAgain) {
-        if (isVoiceScore(topicType, layoutId)) {
-            onVoiceScoreStart(info.toVariantMap());
-        } else if (topicType == 10) {
-            startVoiceTalk(info);
-        } else {
-            OnEserciseSend(info);
-            if (trace)
-                slotAddDot_Y(traceRecord("interactiveNALoadUrlByFetchAgain", QStringLiteral("重新获取互动题"), info));
-        }
-        return;
-    }
-    if (topicType == 10) {
-        startVoiceTalk(info);
-        if (m_controller)
-            m_controller->getVoiceTalkResult();
-        return;
-    }
-    OnEserciseSend(info);
-    if (trace)
-        slotAddDot_Y(traceRecord("\tinteractiveNAFetchResult", QStringLiteral("获取互动题答题结果"), info));
-}
-
-// Evaluation, report and voice talk.
+// Evaluation and report.
 
 void LivingRoom::slotShowEvaluationWidget(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotShowEvaluationWidget" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
-                          {"teacherId", classroom::prop(kwo::appkey::TeacherId)},
-                          {"tutorId", classroom::prop(kwo::appkey::TutorId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_161"),
-                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
-    if (m_evaluationWidget) {
-        m_evaluationWidget->close();
-        delete m_evaluationWidget.data();
-    }
-    beforeInteractWidgetPopup();
-    m_evaluationWidget = new EvaluationWidget(m_mainbackWidget);
-    // The title with its back button lies over the card's top band.
-    m_evaluationWidget->setTopInset(TitleHeight);
-    m_evaluationWidget->setFixedSize(m_mainbackWidget->size());
-    m_evaluationWidget->move(0, 0);
-    m_evaluationWidget->setEvaluationInfo(info);
-    connect(m_evaluationWidget, &EvaluationWidget::sglAddDot, this, &LivingRoom::sigAddDot);
-    if (m_controller) {
-        connect(m_evaluationWidget, &EvaluationWidget::signalSaveEvaluation, m_controller.data(),
-                &LivingRoomController::saveTeacherEvaluation);
-        connect(m_controller.data(), &LivingRoomController::signalEvaluationFinished, m_evaluationWidget.data(),
-                &EvaluationWidget::showFinishPage);
-    }
-    m_evaluationWidget->show();
-    m_evaluationWidget->raise();
+    m_boards->showEvaluation(info);
 }
 
 void LivingRoom::slotShowReportWidget(QJsonObject info)
 {
-    qInfo().noquote() << "LivingRoom::slotShowReportWidget"
-                      << "info ==" << classroom::masked(info);
-    const QJsonObject dot{{"courseId", classroom::prop(kwo::appkey::CourseId)},
-                          {"diyLessonId", classroom::prop(kwo::appkey::DiyLessonId)},
-                          {"ryid", classroom::prop(kwo::appkey::RyId)}};
-    emit sigAddDot(QStringLiteral("KWOZXJSDZXZB_90"),
-                   QString::fromUtf8(QJsonDocument(dot).toJson(QJsonDocument::Compact)));
-    if (m_reportWidget) {
-        m_reportWidget->close();
-        disconnect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-        delete m_reportWidget.data();
-    }
-    beforeInteractWidgetPopup();
-    m_reportWidget = new ReportWidget(m_mainbackWidget);
-    // The report goes out through the lesson's own operator, as the rest of
-    // the lesson's requests.
-    if (m_controller && m_controller->httpOperator())
-        m_reportWidget->setHttpOperator(m_controller->httpOperator());
-    connect(m_reportWidget, &ReportWidget::sigAddDot, this, &LivingRoom::sigAddDot);
-    connect(m_reportWidget, &ReportWidget::signalUserKickOff, this, &LivingRoom::signalUserKickOff);
-    connect(m_reportWidget, &ReportWidget::signalShowToast, this, &LivingRoom::slotShowToast);
-    m_reportWidget->setFixedSize(m_mainbackWidget->size());
-    m_reportWidget->move(0, 0);
-    m_reportWidget->setStyleSheet(QStringLiteral("QWidget#report{background:rgba(0, 0, 0, 0.7);border-radius:16px;}"));
-    m_reportWidget->updateCheckBtnText(info.value(QStringLiteral("reportInfo")).toObject());
-    m_reportWidget->setReportStudentId(classroom::asText(info.value(QStringLiteral("qvzStudentId"))));
-    m_reportWidget->setSpeakMode(info.value(QStringLiteral("speakMode")).toVariant().toBool());
-    m_reportWidget->show();
-}
-
-void LivingRoom::slotUpdateVoiceTalkResult(QJsonObject info)
-{
-    if (m_voiceTalkWidget)
-        m_voiceTalkWidget->setVoiceTalkResult(info);
-}
-
-void LivingRoom::endVoiceTalk()
-{
-    qInfo() << "LivingRoom::endVoiceTalk"
-            << "window shown:" << bool(m_voiceTalkWidget);
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(false);
-    if (m_groupClass && m_controller)
-        m_controller->setPushInGroup(true);
-}
-
-void LivingRoom::slotVoiceTalkClose(bool isExit)
-{
-    qInfo() << "LivingRoom::slotVoiceTalkClose"
-            << "isExit ==" << isExit;
-    delete m_voiceTalkWidget;
-    m_voiceTalkWidget = nullptr;
-    if (m_voiceTalkController)
-        m_voiceTalkController->clearData(isExit);
-    if (m_groupClass && m_controller)
-        m_controller->setPushInGroup(true);
-    if (m_checkProblemWidget && classroom::propInt(kwo::appkey::CourseTypeFlag) == 1)
-        m_checkProblemWidget->show();
+    m_boards->showReport(info);
 }
 
 // Homework diamonds, layout size and kick-off.
@@ -555,67 +267,28 @@ void LivingRoom::slotUpdateDiamonds()
         m_controller->updateDiamonds();
 }
 
-void LivingRoom::followLinkMicDefault()
-{
-    if (!m_linkMicWidget || m_linkMicWidget->restingPos() != m_linkMicDefaultPlace)
-        return;
-    m_linkMicWidget->setMoveRect(QRect(QPoint(0, 0), m_mainbackWidget->size()));
-    m_linkMicDefaultPlace = linkMicDefaultPos();
-    m_linkMicWidget->placeAt(m_linkMicDefaultPlace);
-}
-
 void LivingRoom::slotVideoSizeChanged()
 {
     const QRect r = videoRect();
     placeMicrophoneWidget();
-    followLinkMicDefault();
-    if (m_answerWidget) {
-        m_answerWidget->setFixedSize(r.size());
-        m_answerWidget->move(r.topLeft());
-    }
-    if (m_praiseWidget)
-        m_praiseWidget->setGeometry(r);
-    if (m_courseRecommendWidget)
-        m_courseRecommendWidget->move(r.x() + 20, r.y() + r.height() - m_courseRecommendWidget->height() - 60);
-    m_questionWidget->setGeometry(questionPageRect());
+    m_linkMic->followVideo();
+    m_cards->followVideo(r);
+    m_boards->followVideo(r);
+    m_exercises->placeQuestion();
 }
 
 void LivingRoom::slotSDKKickOff()
 {
     qInfo() << "LivingRoom::slotSDKKickOff";
     // One dialog at a time: a second kick-off while it is open adds nothing.
-    if (m_kickOffPop)
+    if (m_kickOff->isOpen())
         return;
     // The kick-off's own way out replaces the exit confirmation.
     m_exitConfirm->hide();
-    if (!m_kickOffCover) {
-        m_kickOffCover = new QWidget(m_mainbackWidget);
-        m_kickOffCover->setObjectName(QStringLiteral("kickOffCover"));
-        m_kickOffCover->setAttribute(Qt::WA_StyledBackground);
-        m_kickOffCover->setStyleSheet(QStringLiteral("background:black;"));
-        new AboveSiblings(m_kickOffCover, AboveSiblings::WayOut);
-    }
-    m_kickOffCover->setGeometry(0, 0, m_mainbackWidget->width(), m_mainbackWidget->height());
-    m_kickOffCover->show();
-    m_kickOffCover->raise();
+    m_kickOff->show();
 
-    m_kickOffPop = new AMaskPopWidget(m_mainbackWidget);
-    m_kickOffPop->setObjectName(QStringLiteral("kickOffPop"));
-    new AboveSiblings(m_kickOffPop, AboveSiblings::WayOut);
-    m_kickOffPop->setModal(true);
-    m_kickOffPop->setFixedSize(m_mainbackWidget->size());
-    m_kickOffPop->move(0, 0);
-    m_kickOffPop->setText(QStringLiteral("账号已在别处登陆,无法继续观看直播"));
-    m_kickOffPop->setPopType(0);
-    m_kickOffPop->setButtonText(QStringLiteral("重新登录"));
-    // The pop-up parent's dialogs do not end on Escape by themselves; here
-    // Escape counts as accepting, and the dialog takes the keyboard.
-    m_kickOffPop->installEventFilter(this);
-    m_kickOffPop->setFocusPolicy(Qt::StrongFocus);
-    QTimer::singleShot(0, m_kickOffPop.data(), [pop = m_kickOffPop.data()]() { pop->setFocus(); });
-
-    if (m_voiceTalkWidget)
-        slotVoiceTalkClose(true);
+    if (m_exercises->voiceTalk())
+        m_exercises->closeVoiceTalk(true);
     if (m_localUser) {
         m_localUser->openVideo(false);
         m_localUser->muteAudio(true);
@@ -626,17 +299,11 @@ void LivingRoom::slotSDKKickOff()
         m_controller->leaveLivingRoom();
     // Leaving waits for the SDK's logout while events run: the window may
     // be gone by then.
-    if (!self || !m_kickOffPop)
+    if (!self || !m_kickOff->isOpen())
         return;
-    m_kickOffPop->exec();
-    if (!self)
+    // The dialog ended any way (Esc too) counts as accepted.
+    if (!m_kickOff->exec())
         return;
-    // The dialog ended any way (Esc too) counts as accepted: a dead login
-    // would otherwise leave the student on a black window.
-    if (m_kickOffPop) {
-        m_kickOffPop->deleteLater();
-        m_kickOffPop = nullptr;
-    }
     emit signalSDKKickoff();
 }
 
@@ -647,10 +314,5 @@ bool LivingRoom::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))
         mouseChanged(false);
-    if (m_kickOffPop && watched == m_kickOffPop && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        m_kickOffPop->accept();
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // showing it for a replay, the auto-hiding tools, window events and leaving.
 #include "replayroom/ReplayRoom.h"
 
+#include "classroom/ClassroomCards.h"
 #include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
 #include "widgets/ALoadingPage.h"
@@ -75,6 +76,10 @@ ReplayRoom::ReplayRoom(IKWOCefManager *cefManager, QWidget *parent)
     setStyleSheet(QStringLiteral("QWidget#ReplayRoom{ background:#ffffff;}"));
     initUi();
     setAttribute(Qt::WA_TranslucentBackground);
+    m_cards = new ClassroomCards(m_mainbackWidget, 100, this);
+    connect(m_cards, &ClassroomCards::sigAddDot, this, &ReplayRoom::sigAddDot);
+    connect(m_cards, &ClassroomCards::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
+    connect(m_cards, &ClassroomCards::sigToastTip, this, &ReplayRoom::slotShowToast);
 
     PlayBack *playBack = player();
     connect(playBack, &PlayBack::signal_feedback_breakpoints, this, &ReplayRoom::slotFeedbackBreakpoints);
@@ -171,9 +176,6 @@ void ReplayRoom::initUi()
     m_exitConfirm = new ExitConfirmation(m_mainbackWidget, QStringLiteral("确定要退出教室吗？"), this);
     connect(m_exitConfirm, &ExitConfirmation::aboutToOpen, this, &ReplayRoom::beforeInteractWidgetPopup);
     connect(m_exitConfirm, &ExitConfirmation::accepted, this, &ReplayRoom::slotOnClosed);
-
-    m_goldDurations = {700, 600, 800, 700, 800};
-    m_goldOffsets = {QPoint(-40, -40), QPoint(40, -40), QPoint(0, -40), QPoint(40, 40), QPoint(40, 0)};
 }
 
 void ReplayRoom::placeRoom(RoomStack *room)
@@ -252,15 +254,10 @@ int ReplayRoom::toolsWidth() const
 
 QWidget *ReplayRoom::lowestOpenCard() const
 {
-    const QList<QWidget *> cards{m_answerWidget.data(),
-                                 m_voteResultWidget.data(),
-                                 m_redPacketWidget.data(),
-                                 m_questionPage.loadingPage(),
-                                 m_questionWidget,
-                                 m_gameWidget,
-                                 m_courseRecommendWidget.data(),
-                                 m_markupWidget,
-                                 m_voiceTalkWidget.data()};
+    const QList<QWidget *> cards{
+        m_cards->answer(),       m_cards->voteResult(), m_cards->redPacket(),       m_questionPage.loadingPage(),
+        m_questionWidget,        m_gameWidget,          m_cards->courseRecommend(), m_markupWidget,
+        m_voiceTalkWidget.data()};
     // The main area's children in their stacking order, the lowest first.
     for (QObject *child : m_mainbackWidget->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
@@ -282,22 +279,32 @@ ALoadingPage *ReplayRoom::loadingPage() const
 
 NormalAnswerWidget *ReplayRoom::answerWidget() const
 {
-    return m_answerWidget;
+    return m_cards->answer();
 }
 
 VoteResultWidget *ReplayRoom::voteResultWidget() const
 {
-    return m_voteResultWidget;
+    return m_cards->voteResult();
 }
 
 ARedPacketWidget *ReplayRoom::redPacketWidget() const
 {
-    return m_redPacketWidget;
+    return m_cards->redPacket();
 }
 
 ACourseRecommendWidget *ReplayRoom::courseRecommendWidget() const
 {
-    return m_courseRecommendWidget;
+    return m_cards->courseRecommend();
+}
+
+void ReplayRoom::setHttpOperator(IKWOHttpOperator *httpOperator)
+{
+    m_cards->setHttpOperator(httpOperator);
+}
+
+IKWOHttpOperator *ReplayRoom::httpOperator() const
+{
+    return m_cards->httpOperator();
 }
 
 AVoiceScoreWidget *ReplayRoom::voiceScoreWidget() const
@@ -312,7 +319,7 @@ AVoiceTalkWidget *ReplayRoom::voiceTalkWidget() const
 
 QParallelAnimationGroup *ReplayRoom::goldAnimation() const
 {
-    return m_goldAnimation;
+    return m_goldFlight.group();
 }
 
 QRect ReplayRoom::replayGeometry(const QRect &screen)
@@ -589,12 +596,9 @@ void ReplayRoom::resizeEvent(QResizeEvent *event)
     if (m_questionWidget)
         m_questionWidget->setGeometry(InteractWindowGeometry::forContainer(main));
     setToolsVisible(false);
-    if (m_redPacketWidget) {
-        m_redPacketWidget->resize(w - 10, h - 10);
-        m_redPacketWidget->move(5, 5);
-    }
-    if (m_voteResultWidget)
-        m_voteResultWidget->setFixedSize(main);
+    m_cards->placeRedPacket(QRect(5, 5, w - 10, h - 10));
+    if (VoteResultWidget *vote = m_cards->voteResult())
+        vote->setFixedSize(main);
     resizeMarkupWidget();
     updateCourseRecommendPos();
 }
@@ -696,12 +700,9 @@ void ReplayRoom::beforeLeaveRoom(bool isExitApp)
     // next one must not open under them.
     endLoadingPage();
     slotVoiceTalkClose(false);
-    delete m_voteResultWidget.data();
-    delete m_redPacketWidget.data();
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
+    m_cards->closeVoteResult();
+    m_cards->closeRedPacket();
+    m_cards->closeAnswer();
     hideMarkupWidget();
     if (m_voiceScoreWidget) {
         m_gridLayout->removeWidget(m_voiceScoreWidget);

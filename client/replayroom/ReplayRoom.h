@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/GoldFlight.h"
 #include "classroom/QuestionPageGate.h"
 #include "widgets/ExitConfirmation.h"
 
@@ -24,6 +25,7 @@ class AVoiceScoreWidget;
 class AVoiceTalkController;
 class AVoiceTalkWidget;
 class AWebInteractWidget;
+class ClassroomCards;
 class IKWOCefManager;
 class IKWOHttpOperator;
 class InteractQuestionWidget;
@@ -55,7 +57,9 @@ class VoteResultWidget;
 // The class is split over ReplayRoom.cpp (construction, wiring, showing,
 // tools, window events and leaving), ReplayRoomMessages.cpp (the replayed
 // messages, chat, cards and marker list) and ReplayRoomExercises.cpp (the
-// pushed exercises, game page and voice interactions).
+// pushed exercises, game page and voice interactions). The answer card, vote
+// result, red packet and course recommendation are ClassroomCards', as in
+// the live window, told that the lesson is replayed.
 class ReplayRoom : public QWidget
 {
     Q_OBJECT
@@ -76,8 +80,8 @@ public:
     void setPreloadManager(KWOPreloadManager *manager);
     // The operator that the cards and pages made by the window send their
     // requests through (not owned); the network centre's when null.
-    void setHttpOperator(IKWOHttpOperator *httpOperator) { m_httpOperator = httpOperator; }
-    IKWOHttpOperator *httpOperator() const { return m_httpOperator; }
+    void setHttpOperator(IKWOHttpOperator *httpOperator);
+    IKWOHttpOperator *httpOperator() const;
     // Stores the controller (not owned) and connects its signals; a later
     // call replaces it. A controller deleted first is forgotten.
     void connectController(ReplayRoomController *controller);
@@ -271,7 +275,6 @@ private:
     AInteractiveMarkupWidget *m_markupWidget = nullptr;
     AWebInteractWidget *m_gameWidget = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
-    QPointer<ARedPacketWidget> m_redPacketWidget;
     QJsonObject m_livingParams;
     int m_style = 1;
     int m_roomType = 0;
@@ -283,19 +286,16 @@ private:
     MessagePacer *m_playbackPacer = nullptr;
     InteractQuestionWidget *m_questionWidget = nullptr;
     QuestionPageGate m_questionPage;
-    QPointer<NormalAnswerWidget> m_answerWidget;
-    QPointer<VoteResultWidget> m_voteResultWidget;
     QPointer<AVoiceScoreWidget> m_voiceScoreWidget;
     QGridLayout *m_gridLayout = nullptr;
-    QPointer<QParallelAnimationGroup> m_goldAnimation;
-    QList<int> m_goldDurations;
-    QList<QPoint> m_goldOffsets;
+    GoldFlight m_goldFlight;
     QJsonArray m_breakpoints;
     QJsonObject m_markInfo;
-    QPointer<ACourseRecommendWidget> m_courseRecommendWidget;
+    // The answer card, vote statistics, red packet and course
+    // recommendation, and the operator their requests go through.
+    ClassroomCards *m_cards = nullptr;
 
     // The room data last handed to the layout view.
     QJsonObject m_roomData;
     bool m_playerParamsSet = false;
-    IKWOHttpOperator *m_httpOperator = nullptr;
 };

@@ -13,10 +13,8 @@
 #include "voice/talk/AVoiceTalkWidget.h"
 #include "interactions/AWebInteractWidget.h"
 #include "classroom/GamePageLoader.h"
-#include "classroom/GoldFlyAnimation.h"
 #include "interactions/InteractQuestionWidget.h"
 #include "interactions/InteractWindowGeometry.h"
-#include "interactions/LessonGold.h"
 #include "classroom/LivingRoomTitle.h"
 
 #include <QCoreApplication>
@@ -212,15 +210,9 @@ void ReplayRoom::showGoldAnimation(QPoint globalPos, int count)
 {
     if (count <= 0)
         return;
-    delete m_goldAnimation.data();
+    m_goldFlight.stop();
     setToolsVisible(true);
-    const QPoint corner = m_mainbackWidget->mapToGlobal(QPoint(0, 0));
-    const QPoint start = globalPos - corner;
-    const QPoint end = m_title->getGoldPosition() - corner;
-    // At most five diamonds fly; the counter rises by the whole count.
-    m_goldAnimation = GoldFlyAnimation::start(m_mainbackWidget, start, end, count, m_goldDurations, m_goldOffsets,
-                                              this);
-    LessonGold::add(count);
+    m_goldFlight.fly(m_mainbackWidget, globalPos, m_title->getGoldPosition(), count, this);
 }
 
 void ReplayRoom::startVoiceTalk(QJsonValue data)

@@ -4,16 +4,13 @@
 // member list and the marker list.
 #include "replayroom/ReplayRoom.h"
 
-#include "interactions/ACourseRecommendController.h"
+#include "classroom/ClassroomCards.h"
 #include "lesson/ClassroomValues.h"
-#include "interactions/ACourseRecommendWidget.h"
 #include "replay/AInteractiveMarkupWidget.h"
 #include "common/JsonText.h"
 #include "common/AppProperty.h"
 #include "common/AppPropertyKeys.h"
-#include "interactions/ARedPacketDataController.h"
 #include "interactions/ARedPacketWidget.h"
-#include "interactions/NormalAnswerWidget.h"
 #include "rooms/ReplayCartoonRoom.h"
 #include "rooms/ReplayNormalRoom.h"
 #include "common/ClassroomCodeTable.h"
@@ -257,55 +254,25 @@ void ReplayRoom::onVoteStart(QJsonValue data)
         return;
     }
     hideMarkupWidget();
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
-    }
+    m_cards->closeAnswer();
     beforeInteractWidgetPopup();
-
-    m_answerWidget = new NormalAnswerWidget(m_mainbackWidget);
-    if (m_httpOperator)
-        m_answerWidget->setHttpOperator(m_httpOperator);
-    const QRect video = videoRect();
-    m_answerWidget->setFixedSize(video.size());
-    connect(m_answerWidget, &NormalAnswerWidget::sigAddDot, this, &ReplayRoom::sigAddDot);
-    connect(m_answerWidget, &NormalAnswerWidget::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
-    m_answerWidget->setLive(false);
-    m_answerWidget->setInteractLogId(interactLogId);
-    m_answerWidget->move(video.topLeft());
-    m_answerWidget->setOption(data);
-    m_answerWidget->show();
+    m_cards->openAnswer(videoRect(), interactLogId, data, false);
 }
 
 void ReplayRoom::slotVideoSizeChanged()
 {
-    if (m_answerWidget) {
-        const QRect video = videoRect();
-        m_answerWidget->setFixedSize(video.size());
-        m_answerWidget->move(video.topLeft());
-    }
-    updateCourseRecommendPos();
+    m_cards->followVideo(videoRect());
 }
 
 void ReplayRoom::OnVoteEnd(QJsonValue data)
 {
     qInfo() << "OnVoteEnd:" << data;
-    if (m_answerWidget) {
-        m_answerWidget->close();
-        delete m_answerWidget.data();
+    m_cards->closeAnswer();
+    if (VoteResultWidget *vote = m_cards->voteResult()) {
+        vote->close();
+        m_cards->closeVoteResult();
     }
-    if (m_voteResultWidget) {
-        m_voteResultWidget->close();
-        delete m_voteResultWidget.data();
-    }
-    m_voteResultWidget = new VoteResultWidget(m_mainbackWidget);
-    if (m_httpOperator)
-        m_voteResultWidget->setHttpOperator(m_httpOperator);
-    m_voteResultWidget->setFixedSize(m_mainbackWidget->size());
-    m_voteResultWidget->setMyChoiceVisible(true);
-    m_voteResultWidget->move(0, 0);
-    connect(m_voteResultWidget, &VoteResultWidget::signalUserKickOff, this, &ReplayRoom::signalUserKickOff);
-    m_voteResultWidget->getVoteResult(kwo::JsonText::id(data.toObject(), "interactLogId"));
+    m_cards->openVoteResult(kwo::JsonText::id(data.toObject(), "interactLogId"));
 }
 
 void ReplayRoom::OnRedPacket(QJsonValue data)
@@ -319,23 +286,17 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
     qApp->setProperty(kwo::appkey::PacketRoomId, packet.value(QStringLiteral("roomId")).toVariant().toString());
 
     hideMarkupWidget();
-    delete m_redPacketWidget.data();
+    m_cards->closeRedPacket();
     beforeInteractWidgetPopup();
 
-    m_redPacketWidget = new ARedPacketWidget(m_mainbackWidget);
-    connect(m_redPacketWidget, SIGNAL(sigAddDot(QString, QString)), this, SIGNAL(sigAddDot(QString, QString)));
-    connect(m_redPacketWidget, SIGNAL(signalUserKickOff(QString)), this, SIGNAL(signalUserKickOff(QString)));
-    ARedPacketWidget *card = m_redPacketWidget;
-    if (m_httpOperator)
-        card->dataController()->setHttpOperator(m_httpOperator);
+    ARedPacketWidget *card = m_cards->newRedPacket();
     connect(card, &ARedPacketWidget::sigGoldIsGet, card, [card](bool got) {
         card->startAnimation(got);
         card->show();
         card->raise();
     });
     card->setPlayType(2);
-    card->resize(m_mainbackWidget->size());
-    card->move(0, 0);
+    m_cards->placeRedPacket(m_mainbackWidget->rect());
     card->queryGoldStatus();
 
     const QJsonObject dot{{"courseId", kwo::AppProperty::text(kwo::appkey::CourseId)},
@@ -348,29 +309,18 @@ void ReplayRoom::OnRedPacket(QJsonValue data)
 void ReplayRoom::onCourseRecommendStart(QVariantMap mapData)
 {
     qInfo() << "ReplayRoom::onCourseRecommendStart" << mapData;
-    delete m_courseRecommendWidget.data();
-    m_courseRecommendWidget = new ACourseRecommendWidget(m_mainbackWidget);
-    if (m_httpOperator)
-        m_courseRecommendWidget->controller()->setHttpOperator(m_httpOperator);
-    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigAddDot, this, &ReplayRoom::sigAddDot);
-    connect(m_courseRecommendWidget, &ACourseRecommendWidget::sigToastTip, this, &ReplayRoom::slotShowToast);
-    updateCourseRecommendPos();
     // The card asks the school for the lesson's recommendation itself.
-    m_courseRecommendWidget->getRecommendList();
+    m_cards->openCourseRecommend(videoRect());
 }
 
 void ReplayRoom::onCourseRecommendEnd()
 {
-    delete m_courseRecommendWidget.data();
-    m_courseRecommendWidget = nullptr;
+    m_cards->closeCourseRecommend();
 }
 
 void ReplayRoom::updateCourseRecommendPos()
 {
-    if (!m_courseRecommendWidget)
-        return;
-    const QRect video = videoRect();
-    m_courseRecommendWidget->move(video.x() + 20, video.y() + video.height() - m_courseRecommendWidget->height() - 100);
+    m_cards->placeCourseRecommend(videoRect());
 }
 
 void ReplayRoom::slotUpdateSpecialCourseInfo(QJsonArray info)

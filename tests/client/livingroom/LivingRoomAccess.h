@@ -5,6 +5,8 @@
 // restore of an entry.
 
 #include "livingroom/LivingRoom.h"
+#include "livingroom/LiveBoards.h"
+#include "classroom/ClassroomCards.h"
 
 #include "classroom/LivingRoomTitle.h"
 #include "interactions/ARedPacketWidget.h"
@@ -20,10 +22,10 @@ public:
     static void place(LivingRoom &w, SignInWidget *signIn, ARedPacketWidget *redPacket, VoteResultWidget *vote,
                       NormalAnswerWidget *answer)
     {
-        w.m_signInWidget = signIn;
-        w.m_redPacketWidget = redPacket;
-        w.m_voteResultWidget = vote;
-        w.m_answerWidget = answer;
+        w.m_boards->m_signIn = signIn;
+        w.m_cards->m_redPacket = redPacket;
+        w.m_cards->m_voteResult = vote;
+        w.m_cards->m_answer = answer;
     }
     static void changeDefinition(LivingRoom &w, Definition_Type type, const QString &name)
     {

@@ -4,6 +4,12 @@
 // pages and timers the dispatch leaves behind, and the restore of an entry.
 
 #include "livingroom/LivingRoom.h"
+#include "livingroom/SpeakInvitation.h"
+#include "livingroom/LiveWebPages.h"
+#include "livingroom/LiveGroupClass.h"
+#include "livingroom/LiveExercises.h"
+#include "livingroom/LiveBoards.h"
+#include "classroom/ClassroomCards.h"
 
 #include "widgets/ALoadingPage.h"
 #include "interactions/APraiseWidget.h"
@@ -24,23 +30,23 @@ class LivingRoomTestAccess
 {
 public:
     static ASequenceFramePicturesAnimation *transition(LivingRoom &w) { return w.m_transitionAnimation; }
-    static void setGameShown(LivingRoom &w, bool shown) { w.m_gameWidgetShown = shown; }
-    static bool gameShown(LivingRoom &w) { return w.m_gameWidgetShown; }
-    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_gameWidget; }
-    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_questionPage.loadingPage(); }
-    static InteractQuestionWidget *question(LivingRoom &w) { return w.m_questionWidget; }
-    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_evaluationWidget; }
-    static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvitePop; }
-    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInviteTimer; }
+    static void setGameShown(LivingRoom &w, bool shown) { w.m_pages->m_gameShown = shown; }
+    static bool gameShown(LivingRoom &w) { return w.m_pages->isGameShown(); }
+    static AWebInteractWidget *gamePage(LivingRoom &w) { return w.m_pages->game(); }
+    static ALoadingPage *loadingPage(LivingRoom &w) { return w.m_exercises->loadingPage(); }
+    static InteractQuestionWidget *question(LivingRoom &w) { return w.m_exercises->questionWidget(); }
+    static EvaluationWidget *evaluation(LivingRoom &w) { return w.m_boards->evaluation(); }
+    static AMaskPopWidget *speakInvite(LivingRoom &w) { return w.m_speakInvite->pop(); }
+    static QTimer &speakInviteTimer(LivingRoom &w) { return w.m_speakInvite->m_timer; }
     static QTimer &switchRoomTimer(LivingRoom &w) { return w.m_switchRoomTimer; }
-    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_answerWidget; }
-    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_voteResultWidget; }
-    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_praiseWidget; }
-    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_groupInitTimer; }
-    static void sign(LivingRoom &w) { w.onShowSign(); }
-    static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_voiceTalkWidget; }
-    static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_voiceTalkController; }
-    static QTimer &signCountDown(LivingRoom &w) { return w.m_signCountDownTimer; }
+    static NormalAnswerWidget *voteCard(LivingRoom &w) { return w.m_cards->answer(); }
+    static VoteResultWidget *voteResult(LivingRoom &w) { return w.m_cards->voteResult(); }
+    static APraiseWidget *praiseBoard(LivingRoom &w) { return w.m_boards->praise(); }
+    static QTimer &groupInitTimer(LivingRoom &w) { return w.m_group->m_initTimer; }
+    static void sign(LivingRoom &w) { w.m_boards->showSign(); }
+    static AVoiceTalkWidget *voiceTalk(LivingRoom &w) { return w.m_exercises->voiceTalk(); }
+    static AVoiceTalkController *voiceTalkController(LivingRoom &w) { return w.m_exercises->voiceTalkController(); }
+    static QTimer &signCountDown(LivingRoom &w) { return w.m_boards->m_signCountDown; }
     // The restore of an entry with this live status in the lesson
     // parameters.
     static void restoreWith(LivingRoom &w, const QJsonObject &livingStatus)
