@@ -7,41 +7,47 @@ namespace testsupport {
 
 namespace {
 QMutex g_mutex;
-QStringList g_lines;
+// The captures alive, innermost last, and the handler from before the first.
+QList<LogCapture *> g_active;
 QtMessageHandler g_previous = nullptr;
 
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+} // namespace
+
+void LogCapture::collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QtMessageHandler previous = nullptr;
     {
         QMutexLocker lock(&g_mutex);
-        g_lines << message;
+        for (LogCapture *capture : qAsConst(g_active))
+            capture->m_lines << message;
         previous = g_previous;
     }
     if (previous)
         previous(type, context, message);
 }
-} // namespace
 
 LogCapture::LogCapture()
 {
     QMutexLocker lock(&g_mutex);
-    g_lines.clear();
-    m_previous = qInstallMessageHandler(collect);
-    g_previous = m_previous;
+    if (g_active.isEmpty())
+        g_previous = qInstallMessageHandler(collect);
+    g_active << this;
 }
 
 LogCapture::~LogCapture()
 {
-    qInstallMessageHandler(m_previous);
     QMutexLocker lock(&g_mutex);
-    g_previous = nullptr;
+    g_active.removeOne(this);
+    if (g_active.isEmpty()) {
+        qInstallMessageHandler(g_previous);
+        g_previous = nullptr;
+    }
 }
 
 QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&g_mutex);
-    return g_lines;
+    return m_lines;
 }
 
 QStringList LogCapture::linesWith(const QString &text) const
@@ -52,7 +58,7 @@ QStringList LogCapture::linesWith(const QString &text) const
 void LogCapture::clear()
 {
     QMutexLocker lock(&g_mutex);
-    g_lines.clear();
+    m_lines.clear();
 }
 
 } // namespace testsupport

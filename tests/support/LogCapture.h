@@ -7,7 +7,8 @@
 namespace testsupport {
 
 // Collects the Qt log messages written while it lives, from any thread, and
-// passes each on to the handler that was installed before it. One at a time.
+// passes each on to the handler that was installed before the first capture.
+// Captures may be nested: each collects what is written while it lives.
 class LogCapture
 {
 public:
@@ -26,7 +27,10 @@ public:
     void clear();
 
 private:
-    QtMessageHandler m_previous = nullptr;
+    // The message handler while a capture lives.
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QStringList m_lines;
 };
 
 } // namespace testsupport

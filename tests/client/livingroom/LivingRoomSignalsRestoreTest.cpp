@@ -3,12 +3,14 @@
 // and the local school server.
 #include "SignalsSession.h"
 
+#include "common/ClassroomCodeTable.h"
+
 using namespace livingsignals;
 
 namespace {
 
-// A recorded lesson replays five codes from its points; anything else, or a
-// point without its separator, is left out.
+// A recorded lesson replays the codes the list says it plays back (five) from
+// its points; anything else, or a point without its separator, is left out.
 TEST_F(SignalsSession, RecordedPoints)
 {
     ASSERT_TRUE(enter());
@@ -35,6 +37,20 @@ TEST_F(SignalsSession, RecordedPoints)
     EXPECT_FALSE(transition.property("assistantClassOn").isValid());
     send(1000003, QJsonObject());
     EXPECT_TRUE(transition.property("assistantClassOn").toBool());
+
+    // Every code of the list, and the numbers beside them: the recorded
+    // lesson takes on exactly those the list says it plays back (each
+    // point's message carries no code, so that nothing more happens).
+    QList<long> types = {0, 2020201};
+    for (const int code : ClassroomCodeTable::codes())
+        types << code << code + 1;
+    for (const long type : types) {
+        const int ignored = log.count("Playback: ignore playback msg:");
+        window->onPendraMsg(type, point(int(type), text(QJsonObject{{"data", QJsonObject()}})));
+        EXPECT_EQ(log.count("Playback: ignore playback msg:") > ignored,
+                  !ClassroomCodeTable::recordedAs(type, classroomrecording::Lesson))
+            << type;
+    }
 }
 
 // A student entering a running lesson gets its vote back once the window
