@@ -70,8 +70,11 @@ bool KickOffNotice::exec()
 
 bool KickOffNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_pop && watched == m_pop && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    // The event's kind first: the dialog's last events (its hide, as it is
+    // destroyed) come when it is a dialog no more, which m_pop must not be
+    // read as.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_pop
+        && watched == m_pop) {
         m_pop->accept();
         return true;
     }
