@@ -101,7 +101,7 @@ const Order kOrders[] = {
      "H J E X L J R", "refused", "", ""},
     {"RefusedFirstJoinOfTheRoomBeingLeft", "the first join's enter refused and held, the room left and joined again",
      "H X J E L J R", "ok", "", ""},
-    {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J L X J",
+    {"RefusedJoinAfterALeaveAnswersHeld", "a refused join after a leave, the first join's answer held", "H J E L X J",
      "refused", "", ""},
     {"SecondLeaveOfAJoinAnswerHeld", "two leaves of a join whose answer is held", "J H L L", "", "", ""},
     {"SecondLeaveOfAJoin", "two leaves of a join in its own turn", "J L L", "", "", ""},
