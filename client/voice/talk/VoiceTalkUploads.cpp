@@ -44,7 +44,7 @@ void VoiceTalkUploads::uploadFinished(RecordingUpload *upload, bool ok, const QS
     if (done.talkOver)
         finishLateUpload(done, ok, url);
     else
-        emit finished(done.line, ok, url, upload->wavPath());
+        emit finished(done.line, ok, url);
 }
 
 bool VoiceTalkUploads::lineOnTheWay(quint64 talk) const

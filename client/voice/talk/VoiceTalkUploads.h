@@ -62,7 +62,7 @@ signals:
     void started(const VoiceTalkUploads::Line &line, const QString &wavPath);
     // An upload of the running talk ended; url: the stored file's address
     // when ok.
-    void finished(const VoiceTalkUploads::Line &line, bool ok, const QString &url, const QString &wavPath);
+    void finished(const VoiceTalkUploads::Line &line, bool ok, const QString &url);
 
 private:
     struct Upload
