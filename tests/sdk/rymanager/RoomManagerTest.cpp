@@ -153,6 +153,17 @@ protected:
 // answers held for a minute, so no case comes after it in its process.
 class RoomManagerSilentServerTest : public RoomManagerTest
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RoomManagerTest::SetUp());
+        // The school's address resolved before the case sends anything, so
+        // that every request goes over the one client pinned to it: one that
+        // went over the host name before the answer came would add that
+        // client's workers to the pinned one's.
+        std::vector<std::string> addresses;
+        ASSERT_TRUE(waitFor([&] { return biz->resolver().getIps(addresses); }));
+    }
 };
 
 TEST_F(RoomManagerTest, LoginChainLoadsTheSessionAndReportsReadyOnce)
@@ -534,7 +545,8 @@ TEST_F(RoomManagerSilentServerTest, ReleaseAbortsRequestsUnderWayAndQueued)
             succeeded += reply.success ? 1 : 0;
             ++answered;
         });
-    // Transfers under way (eight at most, one per worker), the rest queued.
+    // Transfers under way (two at most, one per worker of the client pinned
+    // to the address), the rest queued.
     const auto atServer = [&] {
         return biztest::requests(harness.sim(), "/room/login").size()
                + biztest::requests(harness.sim(), "/room/getRoomInfo").size();
@@ -549,7 +561,7 @@ TEST_F(RoomManagerSilentServerTest, ReleaseAbortsRequestsUnderWayAndQueued)
     EXPECT_EQ(events.loginSuccess, 0);
     EXPECT_EQ(biz->pendingCount(), 0u);
     // What was still queued never reached the server.
-    EXPECT_LT(atServer(), static_cast<size_t>(silent));
+    EXPECT_EQ(atServer(), 2u);
 }
 
 TEST_F(RoomManagerTest, LoginAfterLogoutReportsOnlyItsOwnChain)
